@@ -1,0 +1,16 @@
+#include "ardenlume/platform/environment.hpp"
+#include "ardenlume/platform/main_run_loop.hpp"
+
+namespace ardenlume::platform {
+
+std::shared_ptr<Environment> makeDefaultEnvironment() {
+  auto env = std::make_shared<Environment>();
+  env->dispatcher = std::make_shared<MainRunLoop>();
+  env->clock = std::make_shared<SystemClock>();
+  env->files = std::make_shared<LocalFileSystem>();
+  env->random = std::make_shared<SecureRandom>();
+  env->device = DeviceInfo::current();
+  return env;
+}
+
+}  // namespace ardenlume::platform

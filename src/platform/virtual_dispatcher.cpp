@@ -1,0 +1,98 @@
+#include "ardenlume/platform/virtual_dispatcher.hpp"
+
+namespace ardenlume::platform {
+namespace {
+
+std::chrono::system_clock::duration toDuration(double seconds) {
+  if (seconds < 0) seconds = 0;
+  return std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
+class VirtualTimer final : public Timer {
+ public:
+  void invalidate() override { valid = false; }
+  bool isValid() const override { return valid; }
+  bool valid = true;
+};
+
+class VirtualQueue final : public SerialQueue {
+ public:
+  VirtualQueue(std::weak_ptr<VirtualDispatcher> owner, std::string label, std::function<void(const std::string&, Task)> post)
+      : owner_(std::move(owner)), label_(std::move(label)), post_(std::move(post)) {}
+  void async(Task task) override {
+    if (owner_.lock()) post_(label_, std::move(task));
+  }
+  const std::string& label() const override { return label_; }
+
+ private:
+  std::weak_ptr<VirtualDispatcher> owner_;
+  std::string label_;
+  std::function<void(const std::string&, Task)> post_;
+};
+
+}  // namespace
+
+VirtualDispatcher::VirtualDispatcher(Date start) : start_(start), now_(start) {}
+
+void VirtualDispatcher::enqueue(Date due, std::string queue, Task task) {
+  tasks_.emplace(Key{due, sequence_++}, Entry{std::move(queue), std::move(task)});
+}
+
+void VirtualDispatcher::post(Task task) { enqueue(now_, "", std::move(task)); }
+
+void VirtualDispatcher::postAfter(double seconds, Task task) {
+  enqueue(now_ + toDuration(seconds), "", std::move(task));
+}
+
+std::shared_ptr<Timer> VirtualDispatcher::scheduleTimer(double seconds, Task task) {
+  auto timer = std::make_shared<VirtualTimer>();
+  postAfter(seconds, [timer, task = std::move(task)] {
+    if (!timer->valid) return;
+    timer->valid = false;
+    task();
+  });
+  return timer;
+}
+
+std::shared_ptr<SerialQueue> VirtualDispatcher::makeSerialQueue(const std::string& label) {
+  std::weak_ptr<VirtualDispatcher> weak = weak_from_this();
+  VirtualDispatcher* self = this;
+  return std::make_shared<VirtualQueue>(weak, label, [self](const std::string& queue, Task task) {
+    self->enqueue(self->now_, queue, std::move(task));
+  });
+}
+
+bool VirtualDispatcher::runNextDue() {
+  auto it = tasks_.begin();
+  if (it == tasks_.end() || it->first.first > now_) return false;
+  Entry entry = std::move(it->second);
+  tasks_.erase(it);
+  std::string previous = std::exchange(currentQueue_, entry.queue);
+  entry.task();
+  currentQueue_ = std::move(previous);
+  return true;
+}
+
+int VirtualDispatcher::runUntilIdle() {
+  int count = 0;
+  while (runNextDue()) ++count;
+  return count;
+}
+
+void VirtualDispatcher::advance(double seconds) {
+  const Date target = now_ + toDuration(seconds);
+  runUntilIdle();
+  while (!tasks_.empty() && tasks_.begin()->first.first <= target) {
+    now_ = std::max(now_, tasks_.begin()->first.first);
+    runUntilIdle();
+  }
+  now_ = target;
+  runUntilIdle();
+}
+
+double VirtualDispatcher::elapsed() const {
+  return std::chrono::duration<double>(now_ - start_).count();
+}
+
+}  // namespace ardenlume::platform

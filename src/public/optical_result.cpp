@@ -1,0 +1,60 @@
+#include "ardenlume/optical_result.hpp"
+
+#include "logging/log.hpp"
+#include "public/text_case.hpp"
+
+namespace ardenlume {
+
+OpticalResult::OpticalResult() { Log::info("OpticalResult initialized."); }
+
+OpticalResult::OpticalResult(std::string documentType, std::string documentNumber, Date dateOfBirth,
+                             Date dateOfExpiry, platform::ImagePtr faceImage)
+    : OpticalResult() {
+  this->documentType = std::move(documentType);
+  this->documentNumber = std::move(documentNumber);
+  this->dateOfBirth = dateOfBirth;
+  this->dateOfExpiry = dateOfExpiry;
+  this->faceImage = std::move(faceImage);
+}
+
+OpticalResult::OpticalResult(std::string uniqueID, platform::ImagePtr faceImage) : OpticalResult() {
+  explicitUniqueID = std::move(uniqueID);
+  this->faceImage = std::move(faceImage);
+}
+
+bool OpticalResult::isFrench() const {
+  if (classificationCountry && text::upper(*classificationCountry) == "FRA") return true;
+  return DocumentResultType::isFrench();
+}
+
+bool OpticalResult::isEID() const {
+  const bool country = (classificationCountry && text::upper(*classificationCountry) == "ARE") ||
+                       (issuingState && text::upper(*issuingState) == "ARE") || isFrench();
+  return country && documentNumber && dateOfBirth && dateOfExpiry;
+}
+
+std::optional<std::string> OpticalResult::uniqueID() const {
+  if (explicitUniqueID) return explicitUniqueID;
+  return sharedUniqueID();
+}
+
+void OpticalResult::setBackResult(const OpticalResult& back) {
+  documentBackImage = back.documentBackImage;
+  if (isQatar()) {
+    passportNumber = back.passportNumber;
+    passportExpiry = back.passportExpiry;
+    return;
+  }
+  documentType = back.documentType;
+  surname = back.surname;
+  givenNames = back.givenNames;
+  documentNumber = back.documentNumber;
+  issuingState = back.issuingState;
+  nationality = back.nationality;
+  dateOfBirth = back.dateOfBirth;
+  gender = back.gender;
+  dateOfExpiry = back.dateOfExpiry;
+  personalNumber = back.personalNumber;
+}
+
+}  // namespace ardenlume
