@@ -1,0 +1,31 @@
+#include "extensions/image_helpers.hpp"
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/opencv_image.hpp"
+
+namespace ardenlume {
+
+platform::ImagePtr compressedToMegabytes(const platform::ImagePtr& image, int megabytes) {
+  if (!image || megabytes <= 0) return image;
+  const double limit = static_cast<double>(megabytes) * 1'000'000.0;
+  const auto jpeg = image->jpegData(1.0);
+  if (!jpeg) return image;
+  const auto size = static_cast<double>(jpeg->size());
+  if (size <= limit) return image;
+  return scaled(image, true, limit / size);
+}
+
+platform::ImagePtr scaled(const platform::ImagePtr& image, bool opaque, double factor) {
+  if (!image || image->empty()) return image;
+  const int width = std::max(1, static_cast<int>(std::lround(image->width() * factor)));
+  const int height = std::max(1, static_cast<int>(std::lround(image->height() * factor)));
+  cv::Mat source = platform::matView(*image);
+  cv::Mat out;
+  cv::resize(source, out, cv::Size(width, height), 0, 0, factor < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  if (opaque && out.channels() == 4) cv::cvtColor(out, out, cv::COLOR_BGRA2BGR);
+  return platform::imageFromMat(out, image->orientation(), image->scale());
+}
+
+}  // namespace ardenlume

@@ -1,0 +1,19 @@
+#pragma once
+// Bridges between platform::Image and OpenCV matrices.
+
+#include <opencv2/core.hpp>
+
+#include "ardenlume/platform/image.hpp"
+
+namespace ardenlume::platform {
+
+// A matrix over the image's pixels without copying (CV_8UC1/3/4). The
+// matrix must not outlive the image and must not be written to.
+[[nodiscard]] cv::Mat matView(const Image& image);
+
+// A new shared image holding a copy of the matrix (8-bit, 1, 3 or 4 channels;
+// other depths are converted).
+[[nodiscard]] ImagePtr imageFromMat(const cv::Mat& mat, ImageOrientation orientation = ImageOrientation::up,
+                                    double scale = 1.0);
+
+}  // namespace ardenlume::platform
