@@ -2,27 +2,9 @@
 // A document outline: four corners in image coordinates (origin top left,
 // y growing downwards) unless a caller says otherwise.
 
+#include "ardenlume/platform/geometry.hpp"
+
 namespace ardenlume {
-
-struct Point {
-  double x = 0;
-  double y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 struct Quadrilateral {
   Point topLeft;
