@@ -12,9 +12,12 @@ platform::ImagePtr compressedToMegabytes(const platform::ImagePtr& image, int me
   const double limit = static_cast<double>(megabytes) * 1'000'000.0;
   const auto jpeg = image->jpegData(1.0);
   if (!jpeg) return image;
-  const auto size = static_cast<double>(jpeg->size());
-  if (size <= limit) return image;
-  return scaled(image, true, limit / size);
+  return shrunkToLimit(image, limit, static_cast<double>(jpeg->size()));
+}
+
+platform::ImagePtr shrunkToLimit(const platform::ImagePtr& image, double limitBytes, double encodedBytes) {
+  if (encodedBytes <= limitBytes) return image;
+  return scaled(image, true, limitBytes / encodedBytes);
 }
 
 platform::ImagePtr scaled(const platform::ImagePtr& image, bool opaque, double factor) {

@@ -2,7 +2,12 @@
 // Stateless image operations shared by the capture screens, the flows and the
 // service client.
 
+#include <optional>
+#include <string>
+
 #include "ardenlume/platform/image.hpp"
+#include "ardenlume/platform/recognition.hpp"
+#include "extensions/quadrilateral.hpp"
 
 namespace ardenlume {
 
@@ -11,9 +16,32 @@ namespace ardenlume {
 // the image itself when it already fits, cannot be encoded, or the limit is 0
 // or less.
 [[nodiscard]] platform::ImagePtr compressedToMegabytes(const platform::ImagePtr& image, int megabytes);
+// The scaling step of compressedToMegabytes for an image whose JPEG takes
+// `encodedBytes`: scaled by limit/size when larger than `limitBytes`, else the
+// image itself.
+[[nodiscard]] platform::ImagePtr shrunkToLimit(const platform::ImagePtr& image, double limitBytes, double encodedBytes);
 
 // The image redrawn at `factor` times its size in both directions; `opaque`
 // drops transparency.
 [[nodiscard]] platform::ImagePtr scaled(const platform::ImagePtr& image, bool opaque, double factor);
+
+// The image-property (EXIF) orientation number of an orientation.
+[[nodiscard]] int exifOrientation(platform::ImageOrientation orientation);
+
+// The image through one of the kit's filters, "CINoiseReduction" or
+// "CIPhotoEffectMono" (which gives a one-channel grey image); nothing for an
+// unknown filter or an empty image.
+[[nodiscard]] platform::ImagePtr applyingFilter(const platform::ImagePtr& image, const std::string& filterName);
+
+// A generous box around the first face the detector finds (30 px wider on each
+// side, 135 px above and 35 px below the face), clipped to the image; nothing
+// without a face.
+[[nodiscard]] platform::ImagePtr cropFace(const platform::ImagePtr& image, platform::FaceDetector& detector);
+
+// The document inside `quad` (pixels of the upright image, origin top left; the
+// corner names need not be right) straightened into a rectangle. The image
+// itself without a quad, and when the outline is degenerate.
+[[nodiscard]] platform::ImagePtr perspectiveCorrected(const platform::ImagePtr& image,
+                                                      const std::optional<Quadrilateral>& quad);
 
 }  // namespace ardenlume

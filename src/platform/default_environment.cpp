@@ -1,5 +1,7 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
+#include "ardenlume/platform/recognition.hpp"
+#include "platform/contour_rectangle_detector.hpp"
 
 namespace ardenlume::platform {
 
@@ -10,6 +12,7 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->files = std::make_shared<LocalFileSystem>();
   env->random = std::make_shared<SecureRandom>();
   env->device = DeviceInfo::current();
+  env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
   return env;
 }
 

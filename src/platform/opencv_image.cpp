@@ -1,5 +1,7 @@
 #include "platform/opencv_image.hpp"
 
+#include <opencv2/core.hpp>
+
 namespace ardenlume::platform {
 
 cv::Mat matView(const Image& image) {
@@ -15,6 +17,26 @@ ImagePtr imageFromMat(const cv::Mat& mat, ImageOrientation orientation, double s
   if (!eight.isContinuous()) eight = eight.clone();
   std::vector<std::uint8_t> pixels(eight.data, eight.data + eight.total() * eight.elemSize());
   return std::make_shared<const Image>(eight.cols, eight.rows, eight.channels(), std::move(pixels), orientation, scale);
+}
+
+cv::Mat uprightMat(const Image& image) {
+  cv::Mat stored = matView(image);
+  if (stored.empty()) return stored;
+  cv::Mat out;
+  switch (image.orientation()) {
+    case ImageOrientation::up: return stored;
+    case ImageOrientation::down: cv::rotate(stored, out, cv::ROTATE_180); break;
+    case ImageOrientation::left: cv::rotate(stored, out, cv::ROTATE_90_COUNTERCLOCKWISE); break;
+    case ImageOrientation::right: cv::rotate(stored, out, cv::ROTATE_90_CLOCKWISE); break;
+    case ImageOrientation::upMirrored: cv::flip(stored, out, 1); break;
+    case ImageOrientation::downMirrored: cv::flip(stored, out, 0); break;
+    case ImageOrientation::leftMirrored: cv::transpose(stored, out); break;
+    case ImageOrientation::rightMirrored:
+      cv::transpose(stored, out);
+      cv::flip(out, out, -1);
+      break;
+  }
+  return out;
 }
 
 }  // namespace ardenlume::platform

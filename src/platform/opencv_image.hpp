@@ -16,4 +16,8 @@ namespace ardenlume::platform {
 [[nodiscard]] ImagePtr imageFromMat(const cv::Mat& mat, ImageOrientation orientation = ImageOrientation::up,
                                     double scale = 1.0);
 
+// The pixels turned upright by the image's orientation (a new matrix, or a
+// view when the image is already upright).
+[[nodiscard]] cv::Mat uprightMat(const Image& image);
+
 }  // namespace ardenlume::platform

@@ -1,0 +1,45 @@
+#include "support/scripted_recognition.hpp"
+
+namespace ardenlume::testing {
+
+std::optional<std::vector<Rect>> ScriptedTextRecognizer::detectTextRectangles(const platform::Image&) {
+  if (textRectangles.empty()) return std::nullopt;
+  std::optional<std::vector<Rect>> answer;
+  answer.swap(textRectangles.front());
+  textRectangles.pop_front();
+  return answer;
+}
+
+void ScriptedTextRecognizer::recognizeText(const platform::ImagePtr& image,
+                                           const platform::TextRecognitionRequest& request, Completion completion) {
+  requests.push_back(request);
+  recognizedImages.push_back(image);
+  if (holdCompletions) {
+    held.push_back(std::move(completion));
+    return;
+  }
+  completion(nextOutcome());
+}
+
+void ScriptedTextRecognizer::completeNext() {
+  if (held.empty()) return;
+  auto completion = std::move(held.front());
+  held.erase(held.begin());
+  completion(nextOutcome());
+}
+
+platform::TextRecognitionOutcome ScriptedTextRecognizer::lines(const std::vector<std::vector<std::string>>& candidates) {
+  platform::TextRecognitionOutcome outcome;
+  outcome.observations.emplace();
+  for (const auto& c : candidates) outcome.observations->push_back({{}, c});
+  return outcome;
+}
+
+platform::TextRecognitionOutcome ScriptedTextRecognizer::nextOutcome() {
+  if (outcomes.empty()) return {};
+  auto outcome = std::move(outcomes.front());
+  outcomes.pop_front();
+  return outcome;
+}
+
+}  // namespace ardenlume::testing
