@@ -2,6 +2,7 @@
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/contour_rectangle_detector.hpp"
+#include "platform/opencv_camera.hpp"
 
 namespace ardenlume::platform {
 
@@ -13,6 +14,7 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->random = std::make_shared<SecureRandom>();
   env->device = DeviceInfo::current();
   env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
+  env->camera = std::make_shared<OpenCvCameraSystem>(env->dispatcher, OpenCvCameraSystem::discoverSources());
   return env;
 }
 

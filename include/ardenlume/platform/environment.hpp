@@ -13,7 +13,7 @@
 namespace ardenlume::platform {
 
 class HttpClient;         // network/http_client.hpp
-class CameraSystem;       // camera.hpp
+class CameraSystem;       // camera.hpp (devices, sessions, outputs, preview geometry)
 class TextRecognizer;     // recognition.hpp
 class FaceDetector;       // recognition.hpp
 class RectangleDetector;  // recognition.hpp
