@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/objects.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "logging/log.hpp"
@@ -48,6 +49,29 @@ std::optional<Bytes> encapsulatedContent(CMS_ContentInfo* cms) {
   return Bytes(begin, begin + ASN1_STRING_length(*content));
 }
 
+// The message digest attribute against the content.
+std::optional<std::string> verifyMessageDigest(CMS_SignerInfo* signer, const Bytes& content) {
+  X509_ALGOR* digestAlgorithm = nullptr;
+  CMS_SignerInfo_get0_algs(signer, nullptr, nullptr, &digestAlgorithm, nullptr);
+  const ASN1_OBJECT* object = nullptr;
+  if (digestAlgorithm != nullptr) X509_ALGOR_get0(&object, nullptr, nullptr, digestAlgorithm);
+  const EVP_MD* md = object != nullptr ? EVP_get_digestbyobj(object) : nullptr;
+  if (md == nullptr) return "unknown digest algorithm";
+  const int index = CMS_signed_get_attr_by_NID(signer, NID_pkcs9_messageDigest, -1);
+  X509_ATTRIBUTE* attribute = index < 0 ? nullptr : CMS_signed_get_attr(signer, index);
+  ASN1_TYPE* value = attribute != nullptr ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
+  if (value == nullptr || value->type != V_ASN1_OCTET_STRING) return "no message digest";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(content.data(), content.size(), digest, &size, md, nullptr) != 1) return openSslErrorText();
+  const ASN1_OCTET_STRING* listed = value->value.octet_string;
+  if (ASN1_STRING_length(listed) != static_cast<int>(size) ||
+      !std::equal(digest, digest + size, ASN1_STRING_get0_data(listed))) {
+    return "message digest mismatch";
+  }
+  return std::nullopt;
+}
+
 // The signature over the signed attributes and the message digest over the
 // content, checked signer by signer with the certificates the SOD carries.
 std::optional<std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& content) {
@@ -59,9 +83,9 @@ std::optional<std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& 
     X509* certificate = nullptr;
     CMS_SignerInfo_get0_algs(signer, nullptr, &certificate, nullptr, nullptr);
     if (certificate == nullptr) return "signer certificate not found";
+    if (CMS_signed_get_attr_count(signer) <= 0) return "no signed attributes";
     if (CMS_SignerInfo_verify(signer) != 1) return openSslErrorText();
-    OpenSslPtr<BIO> data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
-    if (!data || CMS_SignerInfo_verify_content(signer, data.get()) != 1) return openSslErrorText();
+    if (auto failure = verifyMessageDigest(signer, content)) return failure;
   }
   return std::nullopt;
 }

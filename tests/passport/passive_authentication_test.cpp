@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "devkit/chip_fixture.hpp"
+#include "devkit/der_writer.hpp"
+#include "passport/nfc_passport_model.hpp"
+#include "passport/reader_data_groups.hpp"
+#include "support/log_capture.hpp"
+
+namespace ardenlume {
+namespace {
+
+using devkit::ChipFixtureVariant;
+
+struct ReadChip {
+  devkit::ChipFixture fixture;
+  std::unique_ptr<NFCPassportModel> model = std::make_unique<NFCPassportModel>();
+  std::optional<MasterList> masterList;
+
+  explicit ReadChip(ChipFixtureVariant variant = ChipFixtureVariant::good)
+      : fixture(devkit::buildChipFixture({.variant = variant})) {
+    for (const auto& file : fixture.files()) EXPECT_FALSE(storeChipFile(*model, file));
+    masterList = MasterList::fromPem(fixture.masterListPem);
+    EXPECT_TRUE(masterList);
+  }
+
+  std::vector<PassiveAuthenticationErrorKind> errorKinds() const {
+    std::vector<PassiveAuthenticationErrorKind> kinds;
+    for (const auto& error : model->verificationErrors) kinds.push_back(error.kind);
+    return kinds;
+  }
+};
+
+const std::map<int, bool> kAllMatch = {{1, true}, {2, true}, {11, true}, {12, true}, {14, true}, {15, true}};
+
+TEST(PassiveAuthenticationTest, GoodChipPassesEveryCheckWithEitherSignatureCheck) {
+  for (bool usesOpenSSL : {true, false}) {
+    testing::LogCapture log;
+    ReadChip chip;
+    chip.model->runPassiveAuthentication(&*chip.masterList, usesOpenSSL);
+    const auto& model = *chip.model;
+    EXPECT_TRUE(model.verificationErrors.empty()) << model.verificationErrors.front().text;
+    EXPECT_TRUE(model.passportCorrectlySigned);
+    EXPECT_TRUE(model.documentSigningCertificateVerified);
+    EXPECT_TRUE(model.passportDataNotTampered);
+    EXPECT_EQ(model.hashVerifications(), kAllMatch);
+    ASSERT_TRUE(model.documentSigningCertificate());
+    ASSERT_TRUE(model.certificateSigningGroups.count(CertificateType::issuerSigningCertificate));
+    EXPECT_EQ(X509_cmp(model.certificateSigningGroups.at(CertificateType::issuerSigningCertificate).get(),
+                       model.documentSigningCertificate().get()) != 0,
+              true)
+        << "the issuer is the CSCA";
+    const auto& dg1 = model.dataGroupHashes.at(DataGroupId::DG1);
+    EXPECT_EQ(dg1.id, "DG1");
+    EXPECT_EQ(dg1.sodHash, dg1.computedHash);
+    EXPECT_EQ(dg1.computedHash.size(), 64u);
+    EXPECT_EQ(log.count("Passport passed SOD Verification"), 1);
+    EXPECT_EQ(log.count("Passport passed Datagroup Tampering check"), 1);
+    EXPECT_EQ(log.count("Parse SOD - Using Algo - SHA256"), 1);
+    EXPECT_TRUE(log.contains("      - Hashes     - [DG1: " + dg1.sodHash + ", DG2: "));
+  }
+}
+
+TEST(PassiveAuthenticationTest, ForeignCscaFailsTheChainButHashesAreStillChecked) {
+  ReadChip chip(ChipFixtureVariant::foreignSigner);
+  chip.model->runPassiveAuthentication(&*chip.masterList, true);
+  const auto& model = *chip.model;
+  ASSERT_EQ(model.verificationErrors.size(), 1u);
+  EXPECT_EQ(model.verificationErrors[0].kind, PassiveAuthenticationErrorKind::untrustedSigningCertificate);
+  EXPECT_EQ(model.verificationErrors[0].text, "unable to get local issuer certificate");
+  EXPECT_FALSE(model.passportCorrectlySigned);
+  EXPECT_TRUE(model.documentSigningCertificate()) << "kept for the server check";
+  EXPECT_FALSE(model.certificateSigningGroups.count(CertificateType::issuerSigningCertificate));
+  EXPECT_TRUE(model.documentSigningCertificateVerified);
+  EXPECT_TRUE(model.passportDataNotTampered);
+  EXPECT_EQ(model.hashVerifications(), kAllMatch);
+}
+
+TEST(PassiveAuthenticationTest, AlteredDG2FailsOnlyDG2) {
+  testing::LogCapture log;
+  ReadChip chip(ChipFixtureVariant::dataGroupAlteredAfterSigning);
+  chip.model->runPassiveAuthentication(&*chip.masterList, true);
+  const auto& model = *chip.model;
+  auto expected = kAllMatch;
+  expected[2] = false;
+  EXPECT_EQ(model.hashVerifications(), expected);
+  EXPECT_FALSE(model.passportDataNotTampered);
+  EXPECT_TRUE(model.passportCorrectlySigned);
+  const auto& dg2 = model.dataGroupHashes.at(DataGroupId::DG2);
+  const std::string text = "DG2 invalid hash:\n  SOD hash:" + dg2.sodHash + "\n   Computed hash:" + dg2.computedHash + "\n";
+  ASSERT_EQ(model.verificationErrors.size(), 1u);
+  EXPECT_EQ(model.verificationErrors[0], (PassiveAuthenticationError{PassiveAuthenticationErrorKind::hashMismatch, text}));
+  EXPECT_EQ(log.count("HASH ERRORS - " + text), 1);
+  EXPECT_EQ(log.count("Passport passed Datagroup Tampering check"), 0);
+}
+
+TEST(PassiveAuthenticationTest, AlteredSignedContentMatchesNoDataGroup) {
+  for (bool usesOpenSSL : {true, false}) {
+    ReadChip chip(ChipFixtureVariant::signedContentAltered);
+    chip.model->runPassiveAuthentication(&*chip.masterList, usesOpenSSL);
+    const auto& model = *chip.model;
+    EXPECT_FALSE(model.documentSigningCertificateVerified);
+    EXPECT_FALSE(model.passportDataNotTampered);
+    // The swapped face's hash equals the rewritten list, yet nothing counts as
+    // matching while the list itself is not authentic.
+    const auto& dg2 = model.dataGroupHashes.at(DataGroupId::DG2);
+    EXPECT_EQ(dg2.sodHash, dg2.computedHash);
+    for (const auto& [number, match] : model.hashVerifications()) EXPECT_FALSE(match) << number;
+    EXPECT_EQ(model.hashVerifications().size(), kAllMatch.size());
+    EXPECT_EQ(chip.errorKinds(), std::vector{PassiveAuthenticationErrorKind::invalidSignature});
+  }
+}
+
+TEST(PassiveAuthenticationTest, SodWithoutCertificateFailsWithoutACertificate) {
+  ReadChip chip(ChipFixtureVariant::noCertificateInSOD);
+  chip.model->runPassiveAuthentication(&*chip.masterList, true);
+  const auto& model = *chip.model;
+  EXPECT_FALSE(model.documentSigningCertificate());
+  EXPECT_FALSE(model.passportCorrectlySigned);
+  EXPECT_FALSE(model.documentSigningCertificateVerified);
+  EXPECT_EQ(chip.errorKinds(), (std::vector{PassiveAuthenticationErrorKind::untrustedSigningCertificate,
+                                           PassiveAuthenticationErrorKind::invalidSignature}));
+  for (const auto& [number, match] : model.hashVerifications()) EXPECT_FALSE(match) << number;
+}
+
+TEST(PassiveAuthenticationTest, DataGroupMissingFromSodIsReported) {
+  ReadChip chip(ChipFixtureVariant::dataGroupMissingFromSOD);
+  chip.model->runPassiveAuthentication(&*chip.masterList, true);
+  const auto& model = *chip.model;
+  EXPECT_FALSE(model.dataGroupHashes.count(DataGroupId::DG11));
+  EXPECT_FALSE(model.passportDataNotTampered);
+  ASSERT_EQ(model.verificationErrors.size(), 1u);
+  EXPECT_EQ(model.verificationErrors[0].text, "DataGroup DG11 is missing!\n");
+  EXPECT_EQ(model.hashVerifications().count(11), 0u);
+  EXPECT_TRUE(model.hashVerifications().at(1));
+}
+
+TEST(PassiveAuthenticationTest, NoMasterListGivesNoSigningCertificate) {
+  ReadChip chip;
+  chip.model->runPassiveAuthentication(nullptr, true);
+  EXPECT_FALSE(chip.model->documentSigningCertificate());
+  EXPECT_FALSE(chip.model->passportCorrectlySigned);
+  EXPECT_TRUE(chip.model->passportDataNotTampered);
+  EXPECT_TRUE(chip.model->verificationErrors.empty());
+}
+
+TEST(PassiveAuthenticationTest, NoSodFailsBothChecks) {
+  NFCPassportModel model;
+  auto fixture = devkit::buildChipFixture();
+  ASSERT_FALSE(storeChipFile(model, fixture.dataGroups.at(1)));
+  auto masterList = MasterList::fromPem(fixture.masterListPem);
+  model.runPassiveAuthentication(&*masterList, true);
+  const PassiveAuthenticationError noSod{PassiveAuthenticationErrorKind::missingSOD, "No SOD found"};
+  EXPECT_EQ(model.verificationErrors, (std::vector{noSod, noSod}));
+  EXPECT_FALSE(model.hashVerifications().size());
+}
+
+TEST(SodHashListTest, AlgorithmAndHashesOrTheTwoErrors) {
+  using devkit::derInteger;
+  using devkit::derObjectIdentifier;
+  using devkit::derOctetString;
+  using devkit::derSequence;
+  const auto sha1 = derSequence({derObjectIdentifier("1.3.14.3.2.26")});
+  const auto md5 = derSequence({derObjectIdentifier("1.2.840.113549.2.5")});
+  const auto entries = derSequence({derSequence({derInteger(1), derOctetString({0xAB, 0x01})}),
+                                    derSequence({derInteger(18), derOctetString({0x01})}),
+                                    derSequence({derInteger(17), derOctetString({0xCD})})});
+  auto good = NFCPassportModel::readSODHashes(derSequence({derInteger(0), sha1, entries}));
+  ASSERT_TRUE(std::holds_alternative<SODHashes>(good));
+  EXPECT_EQ(std::get<SODHashes>(good).algorithm, "SHA1");
+  EXPECT_EQ(std::get<SODHashes>(good).hashes,
+            (std::map<DataGroupId, std::string>{{DataGroupId::DG1, "AB01"}, {DataGroupId::SOD, "CD"}}));
+
+  auto noAlgorithm = NFCPassportModel::readSODHashes(derSequence({derInteger(0), md5, entries}));
+  ASSERT_TRUE(std::holds_alternative<PassiveAuthenticationError>(noAlgorithm));
+  EXPECT_EQ(std::get<PassiveAuthenticationError>(noAlgorithm).text, "Unable to find hash algorythm used");
+
+  auto noHashes = NFCPassportModel::readSODHashes(derSequence({derInteger(0), sha1, derSequence({})}));
+  ASSERT_TRUE(std::holds_alternative<PassiveAuthenticationError>(noHashes));
+  EXPECT_EQ(std::get<PassiveAuthenticationError>(noHashes).text, "Unable to extract hashes");
+
+  auto garbage = NFCPassportModel::readSODHashes({0x30, 0x85, 0x01});
+  ASSERT_TRUE(std::holds_alternative<PassiveAuthenticationError>(garbage));
+}
+
+TEST(ChipFixtureTest, DG2CarriesADecodableFace) {
+  NFCPassportModel model;
+  ASSERT_FALSE(storeChipFile(model, devkit::buildChipFixture().dataGroups.at(2)));
+  EXPECT_EQ(model.faceImageData(), devkit::fixtureFaceJpeg());
+  auto face = model.chipFaceImage();
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->width(), 48);
+  EXPECT_EQ(face->height(), 64);
+  auto result = model.electronicResult();
+  ASSERT_TRUE(result->faceImage);
+  ASSERT_TRUE(result->faces);
+  EXPECT_EQ(result->faces->front(), result->faceImage);
+}
+
+}  // namespace
+}  // namespace ardenlume
