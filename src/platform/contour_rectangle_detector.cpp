@@ -49,23 +49,40 @@ std::optional<cv::Point2d> intersection(const cv::Vec4f& a, const cv::Vec4f& b) 
   return pa + t * da;
 }
 
-// Fits a line to the edge pixels along each side (away from the corners, which
-// may be rounded) and intersects neighbouring sides.
-Corners refined(const Corners& rough, const std::vector<cv::Point>& edgePixels) {
+// The line through the edge pixels lying within `band` of the segment a-b,
+// away from its ends (document corners may be rounded).
+std::optional<cv::Vec4f> fittedSide(cv::Point2d a, cv::Point2d b, double band,
+                                    const std::vector<cv::Point>& edgePixels) {
+  const double length = distance(a, b);
+  const cv::Point2d dir = (b - a) * (1.0 / length);
+  std::vector<cv::Point2f> near;
+  for (const cv::Point& p : edgePixels) {
+    const cv::Point2d d = cv::Point2d(p) - a;
+    const double along = d.dot(dir);
+    const double across = std::abs(d.x * dir.y - d.y * dir.x);
+    if (across <= band && along > 0.12 * length && along < 0.88 * length) near.emplace_back(p);
+  }
+  if (near.size() < std::max<std::size_t>(10, static_cast<std::size_t>(0.3 * length))) return std::nullopt;
+  cv::Vec4f line;
+  cv::fitLine(near, line, cv::DIST_HUBER, 0, 0.01, 0.01);
+  return line;
+}
+
+// Straightens each side: a first line fit to the outline's own contour in a
+// wide band around the rough side (print near the border stays out), then a
+// fit to the edge pixels in a narrow band around that line; neighbouring sides
+// are intersected.
+Corners refined(const Corners& rough, const std::vector<cv::Point>& contour, const std::vector<cv::Point>& edgePixels) {
   std::array<cv::Vec4f, 4> lines;
   for (std::size_t i = 0; i < 4; ++i) {
     const cv::Point2d a = rough[i], b = rough[(i + 1) % 4];
-    const double length = distance(a, b);
-    const cv::Point2d dir = (b - a) * (1.0 / length);
-    std::vector<cv::Point2f> near;
-    for (const cv::Point& p : edgePixels) {
-      const cv::Point2d d = cv::Point2d(p) - a;
-      const double along = d.dot(dir);
-      const double across = std::abs(d.x * dir.y - d.y * dir.x);
-      if (across <= 3.0 && along > 0.12 * length && along < 0.88 * length) near.emplace_back(p);
-    }
-    if (near.size() < 10) return rough;
-    cv::fitLine(near, lines[i], cv::DIST_HUBER, 0, 0.01, 0.01);
+    const auto wide = fittedSide(a, b, std::max(4.0, 0.03 * distance(a, b)), contour);
+    if (!wide) return rough;
+    // The rough ends projected onto the first fit.
+    const cv::Point2d dir((*wide)[0], (*wide)[1]), origin((*wide)[2], (*wide)[3]);
+    const auto onLine = [&](cv::Point2d p) { return origin + dir * (p - origin).dot(dir); };
+    const auto narrow = fittedSide(onLine(a), onLine(b), 2.0, edgePixels);
+    lines[i] = narrow ? *narrow : *wide;
   }
   Corners out;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -94,13 +111,25 @@ bool similar(const Corners& a, const Corners& b, double tolerance) {
   return true;
 }
 
-std::vector<Candidate> candidates(const cv::Mat& grey, const RectangleDetectionSettings& settings) {
-  cv::Mat blurred;
-  cv::GaussianBlur(grey, blurred, cv::Size(5, 5), 0);
-  cv::Mat binary;
-  const double otsu = cv::threshold(blurred, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  cv::Mat edges;
-  cv::Canny(blurred, edges, std::max(10.0, otsu * 0.5), std::max(20.0, otsu));
+// Edges of every colour channel: a document border may differ from the
+// background in hue more than in brightness.
+cv::Mat edgeMap(const cv::Mat& image) {
+  std::vector<cv::Mat> channels;
+  cv::split(image, channels);
+  if (channels.size() == 4) channels.pop_back();
+  cv::Mat edges = cv::Mat::zeros(image.size(), CV_8UC1);
+  for (const cv::Mat& channel : channels) {
+    cv::Mat blurred, binary, channelEdges;
+    cv::GaussianBlur(channel, blurred, cv::Size(5, 5), 0);
+    const double otsu = cv::threshold(blurred, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    cv::Canny(blurred, channelEdges, std::max(10.0, otsu * 0.5), std::max(20.0, otsu));
+    edges |= channelEdges;
+  }
+  return edges;
+}
+
+std::vector<Candidate> candidates(const cv::Mat& image, const RectangleDetectionSettings& settings) {
+  const cv::Mat edges = edgeMap(image);
   std::vector<cv::Point> edgePixels;
   cv::findNonZero(edges, edgePixels);
   cv::Mat joined;
@@ -108,7 +137,7 @@ std::vector<Candidate> candidates(const cv::Mat& grey, const RectangleDetectionS
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(joined, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
 
-  const double shorterSide = std::min(grey.cols, grey.rows);
+  const double shorterSide = std::min(image.cols, image.rows);
   std::vector<Candidate> found;
   for (const auto& contour : contours) {
     if (contour.size() < 40) continue;
@@ -125,7 +154,7 @@ std::vector<Candidate> candidates(const cv::Mat& grey, const RectangleDetectionS
     if (shorter < settings.minimumSize * shorterSide) continue;
     const double aspect = shorter / longer;
     if (aspect < settings.minimumAspectRatio || aspect > settings.maximumAspectRatio) continue;
-    const Corners corners = refined(rough, edgePixels);
+    const Corners corners = refined(rough, contour, edgePixels);
     const double perimeter = 2 * (width + height);
     const double confidence = onOutlineShare(contour, corners, std::max(2.0, 0.005 * perimeter));
     if (confidence < settings.minimumConfidence) continue;
@@ -142,15 +171,10 @@ std::optional<std::vector<RectangleObservation>> ContourRectangleDetector::detec
   try {
     const cv::Mat source = matView(image);
     const double factor = std::min(1.0, kWorkingSize / std::max(source.cols, source.rows));
-    cv::Mat grey;
-    if (source.channels() == 1) {
-      grey = source;
-    } else {
-      cv::cvtColor(source, grey, source.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-    }
-    if (factor < 1.0) cv::resize(grey, grey, cv::Size(), factor, factor, cv::INTER_AREA);
+    cv::Mat working = source;
+    if (factor < 1.0) cv::resize(source, working, cv::Size(), factor, factor, cv::INTER_AREA);
 
-    auto found = candidates(grey, settings);
+    auto found = candidates(working, settings);
     std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
       return a.confidence != b.confidence ? a.confidence > b.confidence : a.perimeter > b.perimeter;
     });
