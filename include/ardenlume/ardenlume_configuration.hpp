@@ -28,6 +28,8 @@ class ArdenlumeConfigurationManager {
   platform::ImagePtr dismissButtonImage;
   std::optional<platform::Color> dismissButtonTintColor;
   std::optional<std::string> dismissButtonTitle;
+  // The maker's web site, opened by a tap on the logo strip.
+  std::string websiteURL = "https://www.ardenlume.com";
   // Pass mark of the face-to-face check of Qatar identity cards: strictly greater passes.
   static constexpr float faceMatchScore = 0.36f;
   double scanTimeout = 60.0;     // seconds

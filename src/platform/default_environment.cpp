@@ -3,6 +3,7 @@
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/contour_rectangle_detector.hpp"
 #include "platform/opencv_camera.hpp"
+#include "platform/headless_user_interface.hpp"
 
 namespace ardenlume::platform {
 
@@ -15,6 +16,9 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->device = DeviceInfo::current();
   env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
   env->camera = std::make_shared<OpenCvCameraSystem>(env->dispatcher, OpenCvCameraSystem::discoverSources());
+  // No screen toolkit on this platform: the headless model stands in for it.
+  env->ui = std::make_shared<HeadlessUserInterface>(env->dispatcher);
+  env->photoLibrary = std::make_shared<HeadlessPhotoLibrary>();
   return env;
 }
 

@@ -21,6 +21,7 @@ void ArdenlumeConfigurationManager::resetToDefaults() {
   dismissButtonImage.reset();
   dismissButtonTintColor.reset();
   dismissButtonTitle.reset();
+  websiteURL = "https://www.ardenlume.com";
   scanTimeout = 60.0;
   networkTimeout = 60.0;
   keyExchangeKey.clear();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/headless_user_interface.hpp"
+
 namespace ardenlume::testing {
 
 std::optional<std::vector<std::uint8_t>> SeededRandom::bytes(std::size_t count) {
@@ -39,6 +41,10 @@ TestEnvironment::TestEnvironment() {
   env->files = std::make_shared<platform::LocalFileSystem>(resourceDirectory(), documents);
   env->random = std::make_shared<SeededRandom>();
   env->device = {"Linux", "6.1", "x86_64"};
+  ui = std::make_shared<platform::HeadlessUserInterface>(loop);
+  env->ui = ui;
+  photoLibrary = std::make_shared<platform::HeadlessPhotoLibrary>();
+  env->photoLibrary = photoLibrary;
 }
 
 TestEnvironment::~TestEnvironment() {

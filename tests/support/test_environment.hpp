@@ -8,6 +8,11 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/virtual_dispatcher.hpp"
 
+namespace ardenlume::platform {
+class HeadlessUserInterface;
+class HeadlessPhotoLibrary;
+}  // namespace ardenlume::platform
+
 namespace ardenlume::testing {
 
 class SeededRandom final : public platform::RandomSource {
@@ -26,6 +31,9 @@ struct TestEnvironment {
   std::shared_ptr<platform::VirtualDispatcher> loop;
   std::shared_ptr<platform::Environment> env;
   std::filesystem::path documents;
+  // The screens' model and the photo library the test drives.
+  std::shared_ptr<platform::HeadlessUserInterface> ui;
+  std::shared_ptr<platform::HeadlessPhotoLibrary> photoLibrary;
 };
 
 // The repository's resources folder.

@@ -21,7 +21,7 @@ class ChipReader;         // chip_reader.hpp
 class NfcTagReader;       // chip_reader.hpp
 class IDCardToolkit;      // chip_reader.hpp
 class UserInterface;      // ui.hpp
-class PhotoLibrary;       // ui.hpp
+class PhotoLibrary;       // photo_library.hpp
 class VideoCompressor;    // camera.hpp
 
 struct Environment {

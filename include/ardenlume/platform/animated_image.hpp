@@ -1,0 +1,22 @@
+#pragma once
+// An animated picture: frames with their display times. Decoded from GIF
+// bytes; a host's image view plays it.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ardenlume/platform/image.hpp"
+
+namespace ardenlume::platform {
+
+struct AnimatedImage {
+  std::vector<ImagePtr> frames;      // BGRA, all of one size
+  std::vector<double> frameDurations;  // seconds, one per frame
+
+  [[nodiscard]] double duration() const;
+  // Decodes every frame of a GIF file; nothing when the bytes are not one.
+  [[nodiscard]] static std::optional<AnimatedImage> fromGif(const std::vector<std::uint8_t>& bytes);
+};
+
+}  // namespace ardenlume::platform

@@ -1,0 +1,16 @@
+#pragma once
+// The contents of the kit's nibs, built in code: the top-level views of a
+// nib, with the owner's outlets and actions connected.
+
+#include <string>
+#include <vector>
+
+#include "ardenlume/platform/view.hpp"
+
+namespace ardenlume {
+
+class LogoView;
+
+[[nodiscard]] std::vector<platform::ViewPtr> loadNib(const std::string& name, LogoView& owner);
+
+}  // namespace ardenlume
