@@ -1,5 +1,7 @@
 #include "capture/kit_nibs.hpp"
 
+#include "ardenlume/view_extensions.hpp"
+#include "capture/loading_alert_controller.hpp"
 #include "capture/logo_view.hpp"
 
 namespace ardenlume {
@@ -27,7 +29,40 @@ std::vector<platform::ViewPtr> logoNib(LogoView& owner) {
   return {content};
 }
 
+// A dimmed backdrop with a centred box: the hint above the message.
+std::vector<platform::ViewPtr> loadingAlertNib(LoadingAlertController& owner) {
+  auto backdrop = std::make_shared<platform::View>(Rect{0, 0, 390, 844});
+  backdrop->identifier = "backdrop";
+  backdrop->backgroundColor = platform::Color{0, 0, 0, 0.4};
+  auto box = std::make_shared<platform::View>(Rect{0, 0, 220, 200});
+  box->identifier = "containerView";
+  box->backgroundColor = platform::Color::white();
+  backdrop->addSubview(box);
+  alignCenter(*box, *backdrop);
+  anchorSize(*box, SizeConstants{220, 0});
+  auto image = std::make_shared<platform::ImageView>();
+  image->identifier = "imageView";
+  image->contentMode = platform::ContentMode::scaleAspectFit;
+  auto text = std::make_shared<platform::Label>();
+  text->identifier = "label";
+  text->numberOfLines = 0;
+  box->addSubview(image);
+  box->addSubview(text);
+  addConstraintsWithFormat(*box, "H:|-16-[v0]-16-|", {image});
+  addConstraintsWithFormat(*box, "H:|-16-[v0]-16-|", {text});
+  addConstraintsWithFormat(*box, "V:|-16-[v0(==120)]-8-[v1]-16-|", {image, text});
+  owner.containerView = box;
+  owner.imageView = image;
+  owner.label = text;
+  return {backdrop};
+}
+
 }  // namespace
+
+std::vector<platform::ViewPtr> loadNib(const std::string& name, LoadingAlertController& owner) {
+  if (name == "LoadingAlertController") return loadingAlertNib(owner);
+  return {};
+}
 
 std::vector<platform::ViewPtr> loadNib(const std::string& name, LogoView& owner) {
   if (name == "LogoView") return logoNib(owner);

@@ -10,7 +10,9 @@
 namespace ardenlume {
 
 class LogoView;
+class LoadingAlertController;
 
 [[nodiscard]] std::vector<platform::ViewPtr> loadNib(const std::string& name, LogoView& owner);
+[[nodiscard]] std::vector<platform::ViewPtr> loadNib(const std::string& name, LoadingAlertController& owner);
 
 }  // namespace ardenlume
