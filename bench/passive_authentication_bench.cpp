@@ -7,24 +7,16 @@
 #include <openssl/x509.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "passport/nfc_passport_model.hpp"
 #include "support/log_capture.hpp"
-#include "support/test_environment.hpp"
+#include "support/emrtd_reference.hpp"
 
 namespace ardenlume {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-Bytes readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readEmrtdReferenceFile;
 
 struct BsiSet {
   std::vector<Bytes> dataGroups;
@@ -36,12 +28,12 @@ struct BsiSet {
 const BsiSet& bsiSet() {
   static const BsiSet set = [] {
     BsiSet s;
-    const auto base = testing::testdataDirectory();
-    const auto dir = base.empty() ? fs::path() : base / "emrtd" / "bsi";
-    if (dir.empty() || !fs::exists(dir / "EF.SOD.bin")) return s;
-    for (const char* name : {"DG1.bin", "DG2.bin", "DG14.bin"}) s.dataGroups.push_back(readFile(dir / name));
-    s.sod = readFile(dir / "EF.SOD.bin");
-    s.signer = readFile(dir / "ds.cer");
+    if (testing::emrtdReferenceDirectory().empty()) return s;
+    for (const char* name : {"bsi/DG1.bin", "bsi/DG2.bin", "bsi/DG14.bin"}) {
+      s.dataGroups.push_back(readEmrtdReferenceFile(name));
+    }
+    s.sod = readEmrtdReferenceFile("bsi/EF.SOD.bin");
+    s.signer = readEmrtdReferenceFile("bsi/ds.cer");
     s.present = true;
     return s;
   }();
@@ -58,7 +50,7 @@ const Date kInsideValidity = std::chrono::sys_days{2014y / 6 / 1};
 
 void BM_ChipModelPassiveAuthentication(benchmark::State& state) {
   if (!bsiSet().present) {
-    state.SkipWithError("eMRTD reference sets not found under ../shared/testdata/emrtd");
+    state.SkipWithError(testing::kEmrtdReferenceMissing);
     return;
   }
   testing::LogCapture quiet(LogLevel::info);
@@ -76,7 +68,7 @@ BENCHMARK(BM_ChipModelPassiveAuthentication);
 
 void BM_RawOpenSslPassiveAuthentication(benchmark::State& state) {
   if (!bsiSet().present) {
-    state.SkipWithError("eMRTD reference sets not found under ../shared/testdata/emrtd");
+    state.SkipWithError(testing::kEmrtdReferenceMissing);
     return;
   }
   auto signer = signerCertificate();

@@ -31,14 +31,6 @@ std::optional<Bytes> digestOf(const EVP_MD* md, const Bytes& first, const Bytes&
   return out;
 }
 
-std::string lastOpenSslError() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  char text[256] = "unknown error";
-  if (code != 0) ERR_error_string_n(code, text, sizeof text);
-  return text;
-}
-
 // s^e mod n, the whole message with its header and trailer.
 std::optional<Bytes> rsaRecover(EVP_PKEY* key, const Bytes& signature) {
   OpenSslPtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key, nullptr));
@@ -124,7 +116,7 @@ void NFCPassportModel::checkActiveAuthentication(const Bytes& challenge, const B
   if (dg15->hasRsaKey()) {
     auto message = rsaRecover(dg15->publicKey.get(), signature);
     if (!message) {
-      Log::log(LogLevel::error, [] { return kRsaFailure + lastOpenSslError(); });
+      Log::log(LogLevel::error, [] { return kRsaFailure + takeOpenSslError(); });
       return;
     }
     if (message->empty()) {
@@ -157,7 +149,7 @@ void NFCPassportModel::checkActiveAuthentication(const Bytes& challenge, const B
     const Bytes digest(digestStart, message->end());
     auto expected = digestOf(md, recovered, challenge);
     if (!expected) {
-      Log::log(LogLevel::error, [] { return kRsaFailure + lastOpenSslError(); });
+      Log::log(LogLevel::error, [] { return kRsaFailure + takeOpenSslError(); });
       return;
     }
     if (*expected == digest) {

@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <string>
 
 namespace ardenlume {
 
@@ -27,6 +28,10 @@ using OpenSslPtr = std::unique_ptr<T, OpenSslFree>;
 // Certificates and keys are shared between the model and its readers.
 using X509Ptr = std::shared_ptr<X509>;
 using PublicKeyPtr = std::shared_ptr<EVP_PKEY>;
+
+// The text of the oldest queued OpenSSL error ("unknown error" without one);
+// clears the queue.
+[[nodiscard]] std::string takeOpenSslError();
 
 // Takes one reference of its own.
 [[nodiscard]] inline X509Ptr shareCertificate(X509* certificate) {

@@ -17,15 +17,6 @@ namespace {
 
 PassiveAuthenticationError noSOD() { return {PassiveAuthenticationErrorKind::missingSOD, "No SOD found"}; }
 
-std::string openSslErrorText() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return "unknown error";
-  char text[256];
-  ERR_error_string_n(code, text, sizeof text);
-  return text;
-}
-
 // The certificate the SOD's signer info names, else the first one it carries.
 X509Ptr signingCertificate(CMS_ContentInfo* cms) {
   OpenSslStack certificates(CMS_get1_certs(cms));
@@ -63,7 +54,7 @@ std::optional<std::string> verifyMessageDigest(CMS_SignerInfo* signer, const Byt
   if (value == nullptr || value->type != V_ASN1_OCTET_STRING) return "no message digest";
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(content.data(), content.size(), digest, &size, md, nullptr) != 1) return openSslErrorText();
+  if (EVP_Digest(content.data(), content.size(), digest, &size, md, nullptr) != 1) return takeOpenSslError();
   const ASN1_OCTET_STRING* listed = value->value.octet_string;
   if (ASN1_STRING_length(listed) != static_cast<int>(size) ||
       !std::equal(digest, digest + size, ASN1_STRING_get0_data(listed))) {
@@ -75,7 +66,7 @@ std::optional<std::string> verifyMessageDigest(CMS_SignerInfo* signer, const Byt
 // The signature over the signed attributes and the message digest over the
 // content, checked signer by signer with the certificates the SOD carries.
 std::optional<std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& content) {
-  if (CMS_set1_signers_certs(cms, nullptr, 0) < 0) return openSslErrorText();
+  if (CMS_set1_signers_certs(cms, nullptr, 0) < 0) return takeOpenSslError();
   STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
   if (sk_CMS_SignerInfo_num(signers) == 0) return "no signer";
   for (int s = 0; s < sk_CMS_SignerInfo_num(signers); ++s) {
@@ -84,7 +75,7 @@ std::optional<std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& 
     CMS_SignerInfo_get0_algs(signer, nullptr, &certificate, nullptr, nullptr);
     if (certificate == nullptr) return "signer certificate not found";
     if (CMS_signed_get_attr_count(signer) <= 0) return "no signed attributes";
-    if (CMS_SignerInfo_verify(signer) != 1) return openSslErrorText();
+    if (CMS_SignerInfo_verify(signer) != 1) return takeOpenSslError();
     if (auto failure = verifyMessageDigest(signer, content)) return failure;
   }
   return std::nullopt;
@@ -94,7 +85,7 @@ std::optional<std::string> verifyWithCms(CMS_ContentInfo* cms, Bytes& content) {
   OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
   if (!out) return "out of memory";
   if (CMS_verify(cms, nullptr, nullptr, nullptr, out.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
-    return openSslErrorText();
+    return takeOpenSslError();
   }
   char* begin = nullptr;
   const long size = BIO_get_mem_data(out.get(), &begin);
@@ -148,7 +139,7 @@ std::optional<PassiveAuthenticationError> NFCPassportModel::checkSigningCertific
   OpenSslPtr<X509_STORE_CTX> context(X509_STORE_CTX_new());
   OpenSslStack intermediates(CMS_get1_certs(cms));
   if (!context || X509_STORE_CTX_init(context.get(), masterList.store(), certificate.get(), intermediates.get()) != 1) {
-    return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate, openSslErrorText()};
+    return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate, takeOpenSslError()};
   }
   if (masterList.verificationTime) {
     X509_STORE_CTX_set_time(context.get(), 0, std::chrono::system_clock::to_time_t(*masterList.verificationTime));

@@ -3,37 +3,22 @@
 #include <openssl/x509.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "passport/nfc_passport_model.hpp"
 #include "passport/reader_data_groups.hpp"
-#include "support/test_environment.hpp"
+#include "support/emrtd_reference.hpp"
 
 namespace ardenlume {
 namespace {
 
-namespace fs = std::filesystem;
 using std::chrono::sys_days;
 using namespace std::chrono_literals;
+using testing::readEmrtdReferenceFile;
 
-Bytes readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path referenceSets() {
-  const auto base = testing::testdataDirectory();
-  return base.empty() ? fs::path() : base / "emrtd";
-}
-
-#define SKIP_WITHOUT_REFERENCE_SETS()                                                                   \
-  if (referenceSets().empty() || !fs::exists(referenceSets() / "bsi" / "EF.SOD.bin")) {                 \
-    GTEST_SKIP() << "eMRTD reference sets not found under ../shared/testdata/emrtd; nothing to check"; \
-  }
+#define SKIP_WITHOUT_REFERENCE_SETS() \
+  if (testing::emrtdReferenceDirectory().empty()) GTEST_SKIP() << testing::kEmrtdReferenceMissing
 
 struct ReferenceSet {
   std::string name;
@@ -55,14 +40,14 @@ const std::vector<ReferenceSet>& referenceSetList() {
 
 std::unique_ptr<NFCPassportModel> readSet(const ReferenceSet& set, const std::string& sodSet) {
   auto model = std::make_unique<NFCPassportModel>();
-  for (const auto& file : set.files) EXPECT_FALSE(storeChipFile(*model, readFile(referenceSets() / file))) << file;
-  EXPECT_FALSE(storeChipFile(*model, readFile(referenceSets() / sodSet / "EF.SOD.bin")));
+  for (const auto& file : set.files) EXPECT_FALSE(storeChipFile(*model, readEmrtdReferenceFile(file))) << file;
+  EXPECT_FALSE(storeChipFile(*model, readEmrtdReferenceFile(sodSet + "/EF.SOD.bin")));
   return model;
 }
 
 // The set's own signer certificate as the anchor, at a time it was valid.
 MasterList signerAsAnchor(const std::string& set, Date at) {
-  const auto der = readFile(referenceSets() / set / "ds.cer");
+  const auto der = readEmrtdReferenceFile(set + "/ds.cer");
   const unsigned char* cursor = der.data();
   X509Ptr certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())), X509_free);
   EXPECT_TRUE(certificate);
@@ -128,7 +113,7 @@ TEST(ReferenceChipTest, DataGroupsOfTheOtherSetMismatch) {
 
 TEST(ReferenceChipTest, FlippedSignatureBitFailsTheSignature) {
   SKIP_WITHOUT_REFERENCE_SETS();
-  auto sod = readFile(referenceSets() / "bsi" / "EF.SOD.bin");
+  auto sod = readEmrtdReferenceFile("bsi/EF.SOD.bin");
   sod[sod.size() - 10] ^= 0x01;  // inside the signature, the last field of the SignerInfo
   auto model = readSet({"bsi", {"bsi/DG1.bin"}, {}, {}}, "bsi");
   ASSERT_FALSE(storeChipFile(*model, sod));
