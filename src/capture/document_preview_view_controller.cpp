@@ -3,23 +3,13 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/ui.hpp"
 #include "ardenlume/view_extensions.hpp"
+#include "extensions/image_size.hpp"
 
 namespace ardenlume {
 
 namespace {
 
 using platform::ControlState;
-
-// Upright size in points, as a screen shows the image.
-Size displaySize(const platform::Image& image) {
-  const bool quarterTurn = image.orientation() == platform::ImageOrientation::left ||
-                           image.orientation() == platform::ImageOrientation::right ||
-                           image.orientation() == platform::ImageOrientation::leftMirrored ||
-                           image.orientation() == platform::ImageOrientation::rightMirrored;
-  const double scale = image.scale() > 0 ? image.scale() : 1.0;
-  const double w = image.width() / scale, h = image.height() / scale;
-  return quarterTurn ? Size{h, w} : Size{w, h};
-}
 
 // Content first match wins: an image, else a title (with its colour and
 // font), else the kit's image; then the shared looks.
@@ -147,7 +137,7 @@ void DocumentPreviewViewController::addCornerView() {
   addConstraintsWithFormat(*root, "H:|-8-[v0]-8-|", {corners});
   if (auto image = scannedImageView.lock()) alignCenter(*corners, *image);
   if (scannedImage && !scannedImage->empty()) {
-    const Size size = displaySize(*scannedImage);
+    const Size size = pointSize(*scannedImage);
     const double aspect = size.height / size.width;
     auto height = corners->heightAnchor().constraint(corners->widthAnchor());
     height->multiplier = aspect;
