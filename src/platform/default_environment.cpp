@@ -2,6 +2,8 @@
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/contour_rectangle_detector.hpp"
+#include "platform/haar_face_detector.hpp"
+#include "platform/tesseract_text_recognizer.hpp"
 #include "platform/opencv_camera.hpp"
 #include "platform/headless_user_interface.hpp"
 
@@ -15,6 +17,8 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->random = std::make_shared<SecureRandom>();
   env->device = DeviceInfo::current();
   env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
+  env->textRecognizer = std::make_shared<TesseractTextRecognizer>();
+  env->faceDetector = std::make_shared<HaarFaceDetector>(HaarFaceDetector::findCascade(env->files->resourceDirectory()));
   env->camera = std::make_shared<OpenCvCameraSystem>(env->dispatcher, OpenCvCameraSystem::discoverSources());
   // No screen toolkit on this platform: the headless model stands in for it.
   env->ui = std::make_shared<HeadlessUserInterface>(env->dispatcher);
