@@ -88,7 +88,7 @@ std::optional<ChipReaderError> LebanonDG13Parser::parse(const Bytes&) {
   if (!tagList) return tagList.error();
   content += "TAG: " + tagHex4(tagList->tag) + "\n";
   content += "Available TAGS: \n";
-  for (const auto& piece : chunked(hexUpper(tagList->value), 4)) content += piece + "\n";
+  for (const auto& tag : chunked(hexUpper(tagList->value), 4)) content += tag + "\n";
   do {
     auto element = readNextElement();
     if (!element) return element.error();

@@ -140,7 +140,7 @@ TEST(LebanonDG13ParserTest, MissingFirstNameAndInvalidText) {
   ASSERT_TRUE(parser.ok());
   EXPECT_EQ(parser.value()->arabicName, " F L");
   EXPECT_FALSE(parser.value()->arabicFirstName);
-  EXPECT_NE(parser.value()->content.find("9F\nTAG: 9F0F"), std::string::npos) << "short last piece of the tag list";
+  EXPECT_NE(parser.value()->content.find("9F\nTAG: 9F0F"), std::string::npos) << "short last group of the tag list";
   EXPECT_NE(parser.value()->content.find("TAG: 9F0E: Value: \n"), std::string::npos);
 }
 

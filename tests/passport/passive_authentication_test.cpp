@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
 
 #include "devkit/chip_fixture.hpp"
 #include "devkit/der_writer.hpp"
@@ -132,6 +133,25 @@ TEST(PassiveAuthenticationTest, DataGroupMissingFromSodIsReported) {
   EXPECT_EQ(model.verificationErrors[0].text, "DataGroup DG11 is missing!\n");
   EXPECT_EQ(model.hashVerifications().count(11), 0u);
   EXPECT_TRUE(model.hashVerifications().at(1));
+}
+
+TEST(PassiveAuthenticationTest, CertificateCheckedIsTheOneTheSignerInfoNames) {
+  ReadChip chip(ChipFixtureVariant::extraCertificatesInSOD);
+  auto sod = chip.model->dataGroup<SOD>(DataGroupId::SOD);
+  ASSERT_TRUE(sod);
+  OpenSslStack carried(CMS_get1_certs(sod->signedData.get()));
+  ASSERT_EQ(sk_X509_num(carried.get()), 3);
+  const auto signerPem = chip.fixture.documentSignerPem;
+  BIO* bio = BIO_new_mem_buf(signerPem.data(), static_cast<int>(signerPem.size()));
+  X509Ptr expected(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr), X509_free);
+  BIO_free(bio);
+  ASSERT_NE(X509_cmp(sk_X509_value(carried.get(), 0), expected.get()), 0)
+      << "the signer's certificate is not the first one carried";
+
+  chip.model->runPassiveAuthentication(&*chip.masterList, true);
+  EXPECT_EQ(X509_cmp(chip.model->documentSigningCertificate().get(), expected.get()), 0);
+  EXPECT_TRUE(chip.model->passportCorrectlySigned);
+  EXPECT_TRUE(chip.model->verificationErrors.empty());
 }
 
 TEST(PassiveAuthenticationTest, NoMasterListGivesNoSigningCertificate) {

@@ -67,9 +67,24 @@ CertPtr makeCertificate(const std::string& subject, EVP_PKEY* subjectKey, X509* 
   return certificate;
 }
 
+// A bare self-signed certificate, smaller than any other here (so it leads
+// the sorted certificate set of a security object).
+CertPtr makeBareCertificate(EVP_PKEY* key) {
+  CertPtr certificate(X509_new(), X509_free);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 9);
+  X509_NAME* name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("X"), -1, -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -24L * 3600);
+  X509_time_adj_ex(X509_getm_notAfter(certificate.get()), 30 * 365, 0, nullptr);
+  X509_set_pubkey(certificate.get(), key);
+  if (X509_sign(certificate.get(), key, EVP_sha256()) <= 0) fail("certificate signature");
+  return certificate;
+}
+
 struct Pki {
   KeyPtr cscaKey, signerKey, foreignCscaKey, foreignSignerKey;
-  CertPtr csca, signer, foreignCsca, foreignSigner;
+  CertPtr csca, signer, foreignCsca, foreignSigner, bare;
 };
 
 const Pki& pki() {
@@ -84,6 +99,7 @@ const Pki& pki() {
     p.foreignCsca = makeCertificate("Elsewhere CSCA", p.foreignCscaKey.get(), nullptr, p.foreignCscaKey.get(), true, 3);
     p.foreignSigner = makeCertificate("Elsewhere Document Signer", p.foreignSignerKey.get(), p.foreignCsca.get(),
                                       p.foreignCscaKey.get(), false, 4);
+    p.bare = makeBareCertificate(p.foreignSignerKey.get());
     return p;
   }();
   return shared;
@@ -153,7 +169,8 @@ ChipBytes ldsSecurityObject(const std::map<int, ChipBytes>& hashed) {
                       tlv({0x30}, entries)});
 }
 
-ChipBytes signedSecurityObject(const ChipBytes& content, X509* signer, EVP_PKEY* key, bool withCertificate) {
+ChipBytes signedSecurityObject(const ChipBytes& content, X509* signer, EVP_PKEY* key, bool withCertificate,
+                               const std::vector<X509*>& extraCertificates) {
   const unsigned int flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_PARTIAL | (withCertificate ? 0u : CMS_NOCERTS);
   std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
       CMS_sign(nullptr, nullptr, nullptr, nullptr, flags), CMS_ContentInfo_free);
@@ -161,7 +178,11 @@ ChipBytes signedSecurityObject(const ChipBytes& content, X509* signer, EVP_PKEY*
   ASN1_OBJECT* type = OBJ_txt2obj("2.23.136.1.1.1", 1);
   const bool typed = CMS_set1_eContentType(cms.get(), type) == 1;
   ASN1_OBJECT_free(type);
-  if (!typed || CMS_add1_signer(cms.get(), signer, key, EVP_sha256(), flags) == nullptr) fail("CMS signer");
+  if (!typed) fail("CMS content type");
+  for (X509* extra : extraCertificates) {
+    if (CMS_add1_cert(cms.get(), extra) != 1) fail("CMS certificate");
+  }
+  if (CMS_add1_signer(cms.get(), signer, key, EVP_sha256(), flags) == nullptr) fail("CMS signer");
   std::unique_ptr<BIO, decltype(&BIO_free)> data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())),
                                                  BIO_free);
   if (CMS_final(cms.get(), data.get(), nullptr, CMS_BINARY) != 1) fail("CMS final");
@@ -206,7 +227,10 @@ ChipFixture buildChipFixture(const ChipFixtureOptions& options) {
   X509* signer = foreign ? keys.foreignSigner.get() : keys.signer.get();
   fixture.sod = signedSecurityObject(ldsSecurityObject(listed), signer,
                                      foreign ? keys.foreignSignerKey.get() : keys.signerKey.get(),
-                                     options.variant != ChipFixtureVariant::noCertificateInSOD);
+                                     options.variant != ChipFixtureVariant::noCertificateInSOD,
+                                     options.variant == ChipFixtureVariant::extraCertificatesInSOD
+                                         ? std::vector<X509*>{keys.bare.get(), keys.foreignSigner.get()}
+                                         : std::vector<X509*>{});
   fixture.masterListPem = pem(keys.csca.get());
   fixture.documentSignerPem = pem(signer);
 

@@ -24,6 +24,7 @@ enum class ChipFixtureVariant {
   foreignSigner,                 // the document signer comes from another CSCA
   noCertificateInSOD,            // the SOD carries no certificate
   dataGroupMissingFromSOD,       // DG11 is read but not listed in the SOD
+  extraCertificatesInSOD,        // the SOD also carries certificates of another country
 };
 
 enum class ActiveAuthenticationKeyType { rsa, ecBrainpoolP256r1 };
