@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kCascadeName = "haarcascade_frontalface_default.xml";
 // Longest side searched; a document photo's face stays well above the
 // cascade's 24-pixel window at this size.
-constexpr double kWorkingSize = 480.0;
+constexpr double kWorkingSize = 400.0;
 
 // Cascades keep per-call scratch state, so each thread loads its own.
 cv::CascadeClassifier* cascade(const std::filesystem::path& file) {
@@ -60,7 +60,10 @@ std::vector<Rect> HaarFaceDetector::detectFaces(const Image& image) {
     if (factor < 1.0) cv::resize(grey, grey, cv::Size(), factor, factor, cv::INTER_AREA);
     cv::equalizeHist(grey, grey);
     std::vector<cv::Rect> found;
-    classifier->detectMultiScale(grey, found, 1.1, 5, 0, cv::Size(24, 24));
+    // A holder photo fills a fair part of the picture: faces smaller than a
+    // tenth of its shorter side are not searched for.
+    const int smallest = std::max(24, std::min(grey.cols, grey.rows) / 10);
+    classifier->detectMultiScale(grey, found, 1.15, 5, 0, cv::Size(smallest, smallest));
     std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
     std::vector<Rect> faces;
     for (const cv::Rect& r : found) faces.push_back({r.x / factor, r.y / factor, r.width / factor, r.height / factor});
