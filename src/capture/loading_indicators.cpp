@@ -45,14 +45,18 @@ void LoadingAlertPresentable::showLoadingAlert(std::optional<std::string> messag
   alert->modalTransitionStyle = platform::ModalTransitionStyle::crossDissolve;
   loadingAlert = alert;
   std::weak_ptr<platform::ViewController> weakPresenter = presenter;
-  presenter->environment()->dispatcher->post([weakPresenter, previous, alert, completion = std::move(completion)] {
-    auto present = [weakPresenter, alert, completion] {
+  std::weak_ptr<platform::ViewController> weakPrevious = previous;
+  std::weak_ptr<platform::ViewController> weakAlert = alert;
+  presenter->environment()->dispatcher->post([weakPresenter, weakPrevious, weakAlert,
+                                              completion = std::move(completion)] {
+    auto present = [weakPresenter, weakAlert, completion] {
       auto presenter = weakPresenter.lock();
-      if (!presenter) return;
+      auto alert = weakAlert.lock();
+      if (!presenter || !alert) return;
       if (auto top = topMostViewController(presenter)) top->present(alert, true, completion);
     };
     // One still on display would block the new one: it goes first.
-    if (previous && previous->presentingViewController()) {
+    if (auto previous = weakPrevious.lock(); previous && previous->presentingViewController()) {
       previous->dismiss(false, present);
     } else {
       present();

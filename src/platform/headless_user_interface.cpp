@@ -28,14 +28,14 @@ bool HeadlessUserInterface::canOpenURL(const std::string& url) const {
 }
 
 void HeadlessUserInterface::setRootViewController(const ViewControllerPtr& root) {
-  if (root_) {
-    root_->beginAppearanceTransition(false, false);
-    root_->endAppearanceTransition();
+  if (auto old = root_.lock()) {
+    old->beginAppearanceTransition(false, false);
+    old->endAppearanceTransition();
   }
   root_ = root;
-  if (root_) {
-    root_->beginAppearanceTransition(true, false);
-    root_->endAppearanceTransition();
+  if (root) {
+    root->beginAppearanceTransition(true, false);
+    root->endAppearanceTransition();
   }
 }
 
@@ -44,11 +44,12 @@ void HeadlessUserInterface::setInterfaceStyle(InterfaceStyle style) {
   if (previous.userInterfaceStyle == style) return;
   traits_.userInterfaceStyle = style;
   std::vector<ViewControllerPtr> tops;
-  if (root_) tops.push_back(root_);
+  auto root = root_.lock();
+  if (root) tops.push_back(root);
   for (const auto& weak : presenters_) {
     auto p = weak.lock();
     // Only outermost screens: the rest hear it through them.
-    if (p && !p->presentingViewController() && !p->parent() && p != root_) tops.push_back(p);
+    if (p && !p->presentingViewController() && !p->parent() && p != root) tops.push_back(p);
   }
   for (const auto& top : tops) top->propagateTraitChange(previous);
 }

@@ -31,9 +31,10 @@ class HeadlessUserInterface final : public UserInterface {
   void openURL(const std::string& url) override { openedURLs_.push_back(url); }
   void setIdleTimerDisabled(bool disabled) override { idleTimerDisabled_ = disabled; }
 
-  // The window's root screen: it appears at once.
+  // The window's root screen: it appears at once. It is held weakly (every
+  // screen holds the environment that holds this interface): its owner keeps it.
   void setRootViewController(const ViewControllerPtr& root);
-  [[nodiscard]] ViewControllerPtr rootViewController() const { return root_; }
+  [[nodiscard]] ViewControllerPtr rootViewController() const { return root_.lock(); }
   // Switches light and dark; every screen on display hears of the change.
   void setInterfaceStyle(InterfaceStyle style);
 
@@ -45,7 +46,7 @@ class HeadlessUserInterface final : public UserInterface {
   std::shared_ptr<Dispatcher> dispatcher_;
   Rect screen_;
   TraitCollection traits_{InterfaceStyle::light};
-  ViewControllerPtr root_;
+  std::weak_ptr<ViewController> root_;
   std::vector<std::weak_ptr<ViewController>> presenters_;
   std::vector<Record> transitions_;
   std::vector<std::string> openedURLs_;

@@ -100,10 +100,13 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     presenter->beginAppearanceTransition(false, animated);
   }
   controller->beginAppearanceTransition(true, animated);
+  // Pending transitions hold screens weakly: a screen owns the environment
+  // whose loop holds the transition.
   std::weak_ptr<ViewController> weakPresenter = presenter;
+  std::weak_ptr<ViewController> weakController = controller;
   showTransition(static_cast<int>(TransitionKind::present), presenter, controller, animated,
-                 [weakPresenter, controller, completion = std::move(completion)] {
-                   controller->endAppearanceTransition();
+                 [weakPresenter, weakController, completion = std::move(completion)] {
+                   if (auto c = weakController.lock()) c->endAppearanceTransition();
                    if (auto p = weakPresenter.lock()) p->endAppearanceTransition();
                    if (completion) completion();
                  });
@@ -130,9 +133,12 @@ void ViewController::dismiss(bool animated, Task completion) {
   for (auto& c : chain) c->presented_.reset();
   if (std::exchange(presenter->coveredByPresentation_, false)) presenter->beginAppearanceTransition(true, animated);
   std::weak_ptr<ViewController> weakPresenter = presenter;
+  std::vector<std::weak_ptr<ViewController>> weakChain(chain.begin(), chain.end());
   showTransition(static_cast<int>(TransitionKind::dismiss), presenter, target, animated,
-                 [weakPresenter, chain, completion = std::move(completion)] {
-                   for (const auto& c : chain) c->endAppearanceTransition();
+                 [weakPresenter, weakChain, completion = std::move(completion)] {
+                   for (const auto& w : weakChain) {
+                     if (auto c = w.lock()) c->endAppearanceTransition();
+                   }
                    if (auto p = weakPresenter.lock()) p->endAppearanceTransition();
                    if (completion) completion();
                  });
@@ -193,6 +199,19 @@ void ViewController::propagateTraitChange(const std::optional<TraitCollection>& 
 
 // Navigation.
 
+namespace {
+
+// Ends the appearance changes of a navigation step, for the screens still alive.
+Task endBoth(const ViewControllerPtr& leaving, const ViewControllerPtr& arriving) {
+  std::weak_ptr<ViewController> a = leaving, b = arriving;
+  return [a, b] {
+    if (auto l = a.lock()) l->endAppearanceTransition();
+    if (auto r = b.lock()) r->endAppearanceTransition();
+  };
+}
+
+}  // namespace
+
 ViewControllerPtr NavigationController::topViewController() const {
   return children_.empty() ? nullptr : children_.back();
 }
@@ -215,10 +234,8 @@ void NavigationController::pushViewController(const ViewControllerPtr& controlle
   if (!isVisible()) return;
   if (previous) previous->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
-  showTransition(static_cast<int>(TransitionKind::push), previous, controller, animated, [previous, controller] {
-    if (previous) previous->endAppearanceTransition();
-    controller->endAppearanceTransition();
-  });
+  showTransition(static_cast<int>(TransitionKind::push), previous, controller, animated,
+                 endBoth(previous, controller));
 }
 
 ViewControllerPtr NavigationController::popViewController(bool animated) {
@@ -232,10 +249,7 @@ ViewControllerPtr NavigationController::popViewController(bool animated) {
   }
   detach(popped);
   if (isVisible()) {
-    showTransition(static_cast<int>(TransitionKind::pop), popped, revealed, animated, [popped, revealed] {
-      popped->endAppearanceTransition();
-      revealed->endAppearanceTransition();
-    });
+    showTransition(static_cast<int>(TransitionKind::pop), popped, revealed, animated, endBoth(popped, revealed));
   }
   return popped;
 }
@@ -261,10 +275,7 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> con
   if (isVisible() && top && top != previous) {
     if (previous && previous->parent().get() == this) previous->beginAppearanceTransition(false, animated);
     top->beginAppearanceTransition(true, animated);
-    showTransition(static_cast<int>(TransitionKind::push), previous, top, animated, [previous, top] {
-      if (previous) previous->endAppearanceTransition();
-      top->endAppearanceTransition();
-    });
+    showTransition(static_cast<int>(TransitionKind::push), previous, top, animated, endBoth(previous, top));
   }
 }
 

@@ -77,10 +77,9 @@ TEST_F(DismissableViewControllerTest, ButtonLookFollowsThePrecedenceOfTheSetting
       EXPECT_FALSE(button->title(ControlState::normal).has_value());
       EXPECT_EQ(button->imageRenderingMode(ControlState::normal), platform::ImageRenderingMode::alwaysOriginal);
       auto close = screen->bundle().image("close");
-      if (close) {
-        ASSERT_NE(button->image(ControlState::normal), nullptr);
-        EXPECT_EQ(button->image(ControlState::normal)->pixels(), close->pixels());
-      }
+      ASSERT_NE(close, nullptr);
+      ASSERT_NE(button->image(ControlState::normal), nullptr);
+      EXPECT_EQ(button->image(ControlState::normal)->pixels(), close->pixels());
     }
   }
 }

@@ -73,6 +73,15 @@ TEST_F(DocumentGalleryPickerTest, ChosenPictureIsShownAndDeliveredWithItsOutline
   EXPECT_TRUE(recorder->errors.empty());
 }
 
+TEST_F(DocumentGalleryPickerTest, PickedImageFileIsDecodedAndDelivered) {
+  openPicker();
+  ASSERT_TRUE(t.photoLibrary->pickImageFile((testing::resourceDirectory() / "approveDoc.png").string()));
+  t.loop->runUntilIdle();
+  ASSERT_EQ(recorder->picked.size(), 1u);
+  EXPECT_EQ(recorder->picked[0].first->width(), 64);
+  EXPECT_FALSE(t.photoLibrary->pickImageFile("/nonexistent.png")) << "no request open any more";
+}
+
 TEST_F(DocumentGalleryPickerTest, PictureWithoutADocumentComesWithoutAnOutline) {
   detector->answer = std::vector<platform::RectangleObservation>{};
   openPicker();
