@@ -14,11 +14,16 @@ Rect cutoutRect(Size bounds, const CutoutParameters& p) {
   return {(bounds.width - w) / 2, (bounds.height - h) / 2, w, h};
 }
 
-Rect cutoutRectInFrame(const Rect& o, Size frame, bool portraitFrames) {
-  if (!portraitFrames) return {o.x * frame.width, o.y * frame.height, o.width * frame.width, o.height * frame.height};
-  // A portrait frame is the sensor turned a quarter clockwise: its x runs
-  // against the sensor's y, its y along the sensor's x.
-  return {(1 - o.y - o.height) * frame.width, o.x * frame.height, o.height * frame.width, o.width * frame.height};
+Rect cutoutRectInFrame(const Rect& o, Size frame, int quarterTurns) {
+  // Normalised rectangle of the turned frame, then pixels.
+  Rect n = o;
+  switch (((quarterTurns % 4) + 4) % 4) {
+    case 1: n = {1 - o.y - o.height, o.x, o.height, o.width}; break;
+    case 2: n = {1 - o.x - o.width, 1 - o.y - o.height, o.width, o.height}; break;
+    case 3: n = {o.y, 1 - o.x - o.width, o.height, o.width}; break;
+    default: break;
+  }
+  return {n.x * frame.width, n.y * frame.height, n.width * frame.width, n.height * frame.height};
 }
 
 Rect pageCropRect(const Rect& c) {

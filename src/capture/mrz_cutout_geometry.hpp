@@ -18,9 +18,9 @@ struct CutoutParameters {
 [[nodiscard]] Rect cutoutRect(Size bounds, const CutoutParameters& parameters = {});
 
 // The cut-out in a frame of `frame` pixels, from its rectangle in the capture
-// output's normalised coordinates (sensor orientation). Frames delivered
-// turned to portrait have the sensor's axes swapped.
-[[nodiscard]] Rect cutoutRectInFrame(const Rect& outputRect, Size frame, bool portraitFrames);
+// output's normalised coordinates (sensor orientation), for frames delivered
+// turned `quarterTurns` clockwise from the sensor (a quarter turn swaps the axes).
+[[nodiscard]] Rect cutoutRectInFrame(const Rect& outputRect, Size frame, int quarterTurns);
 
 // The page crop: the cut-out grown by 5 % of its height beyond each side.
 [[nodiscard]] Rect pageCropRect(const Rect& cutoutInFrame);

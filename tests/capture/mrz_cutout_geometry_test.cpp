@@ -47,7 +47,7 @@ TEST_P(CutoutInFrameTest, MapsTheOnScreenCutoutToTheSameRegionOfThePortraitFrame
   layer.connection()->setVideoOrientation(platform::VideoOrientation::portrait);
 
   const Rect onScreen = cutoutRect(view);
-  const Rect inFrame = cutoutRectInFrame(layer.metadataOutputRect(onScreen), {1080, 1920}, true);
+  const Rect inFrame = cutoutRectInFrame(layer.metadataOutputRect(onScreen), {1080, 1920}, 1);
 
   // Independent reckoning: the portrait frame 1080 x 1920 fills the view.
   const double s = std::max(view.width / 1080, view.height / 1920);
@@ -57,10 +57,12 @@ TEST_P(CutoutInFrameTest, MapsTheOnScreenCutoutToTheSameRegionOfThePortraitFrame
 
 INSTANTIATE_TEST_SUITE_P(Views, CutoutInFrameTest, ::testing::Values(Size{390, 844}, Size{844, 390}));
 
-TEST(CutoutRectInFrameTest, LandscapeFramesKeepTheAxes) {
-  expectRect(cutoutRectInFrame({0.1, 0.2, 0.5, 0.25}, {1920, 1080}, false), {192, 216, 960, 270});
-  // Portrait: the sensor's y runs against the frame's x.
-  expectRect(cutoutRectInFrame({0.1, 0.2, 0.5, 0.25}, {1080, 1920}, true), {594, 192, 270, 960});
+TEST(CutoutRectInFrameTest, FollowsTheTurnOfTheFrames) {
+  expectRect(cutoutRectInFrame({0.1, 0.2, 0.5, 0.25}, {1920, 1080}, 0), {192, 216, 960, 270});
+  // A quarter turn clockwise: the sensor's y runs against the frame's x.
+  expectRect(cutoutRectInFrame({0.1, 0.2, 0.5, 0.25}, {1080, 1920}, 1), {594, 192, 270, 960});
+  expectRect(cutoutRectInFrame({0.1, 0.2, 0.5, 0.25}, {1080, 1920}, 3), {216, 768, 270, 960});
+  expectRect(cutoutRectInFrame({0.1, 0.2, 0.5, 0.25}, {1920, 1080}, 2), {768, 594, 960, 270});
 }
 
 TEST(PageCropTest, GrowsByFivePercentOfTheHeightOnEverySideAndIsClippedByTheFrame) {
