@@ -44,7 +44,7 @@ Size PreviewLayer::displayedFrameSize() const {
 }
 
 Rect PreviewLayer::displayedFrameRect() const {
-  const Size bounds = frame_.size();
+  const Size bounds = frame.size();
   const Size content = displayedFrameSize();
   if (gravity_ == VideoGravity::resize || content.width <= 0 || content.height <= 0) {
     return {0, 0, bounds.width, bounds.height};

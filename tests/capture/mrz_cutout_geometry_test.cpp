@@ -43,7 +43,7 @@ TEST_P(CutoutInFrameTest, MapsTheOnScreenCutoutToTheSameRegionOfThePortraitFrame
   platform::PreviewLayer layer;
   layer.setSession(session);
   layer.setVideoGravity(platform::VideoGravity::resizeAspectFill);
-  layer.setFrame({0, 0, view.width, view.height});
+  layer.frame = {0, 0, view.width, view.height};
   layer.connection()->setVideoOrientation(platform::VideoOrientation::portrait);
 
   const Rect onScreen = cutoutRect(view);

@@ -193,7 +193,7 @@ TEST(PreviewLayerTest, AspectFillMapsLayerRectanglesToSensorCoordinates) {
   PreviewLayer layer;
   layer.setSession(session);
   layer.setVideoGravity(VideoGravity::resizeAspectFill);
-  layer.setFrame({0, 0, 390, 844});
+  layer.frame = {0, 0, 390, 844};
   layer.connection()->setVideoOrientation(VideoOrientation::portrait);
 
   const Rect shown = layer.displayedFrameRect();

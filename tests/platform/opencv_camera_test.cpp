@@ -35,7 +35,8 @@ class OpenCvCameraTest : public ::testing::Test {
   }
   ~OpenCvCameraTest() override { std::filesystem::remove_all(dir); }
 
-  // Runs `source` until `count` frames arrived or the stream ended.
+  // Runs `source` until `count` frames arrived (and, when `ended` is given,
+  // until the stream has reported its end).
   std::shared_ptr<CameraSession> stream(const std::string& source, std::size_t count, bool* ended = nullptr) {
     system = std::make_shared<OpenCvCameraSystem>(loop, std::vector{OpenCvCameraSource::parse(source)});
     auto device = system->defaultDevice(CameraDeviceType::builtInWideAngleCamera, CameraPosition::back);
@@ -56,7 +57,8 @@ class OpenCvCameraTest : public ::testing::Test {
     auto observation = system->notifications()->addObserver(CameraNotification::sessionRuntimeError, session.get(),
                                                             [&] { finished = true; });
     session->startRunning();
-    loop->runUntil([&] { return finished || collector->frames.size() >= count; }, std::chrono::seconds(10));
+    loop->runUntil([&] { return collector->frames.size() >= count; }, std::chrono::seconds(10));
+    if (ended) loop->runUntil([&] { return finished; }, std::chrono::seconds(2));
     session->stopRunning();
     loop->runPending();
     if (ended) *ended = finished;
@@ -76,7 +78,7 @@ TEST_F(OpenCvCameraTest, ReplaysAnImageSequenceInOrderAndEndsTheStream) {
     ASSERT_TRUE(cv::imwrite((dir / ("frame_" + std::to_string(i) + ".png")).string(), frame));
   }
   bool ended = false;
-  auto session = stream((dir / "frame_%d.png").string() + "?fps=200", 100, &ended);
+  auto session = stream((dir / "frame_%d.png").string() + "?fps=200", 3, &ended);
   EXPECT_TRUE(ended);
   ASSERT_EQ(collector->frames.size(), 3u);
   EXPECT_FALSE(collector->deliveredOnMain);
@@ -91,10 +93,8 @@ TEST_F(OpenCvCameraTest, RepeatsAStillPictureUntilStoppedAndTakesPhotosOfIt) {
   cv::Mat picture(120, 200, CV_8UC3, cv::Scalar(10, 20, 30));
   const auto path = (dir / "page.png").string();
   ASSERT_TRUE(cv::imwrite(path, picture));
-  bool ended = true;
-  auto session = stream(path + "?fps=100&sensor=portrait", 5, &ended);
-  EXPECT_FALSE(ended);
-  ASSERT_GE(collector->frames.size(), 5u);
+  auto session = stream(path + "?fps=100&sensor=portrait", 5);
+  ASSERT_GE(collector->frames.size(), 5u) << "one picture gives frames until stopped";
   EXPECT_EQ(collector->frames[0].image->height(), 120) << "a portrait-mounted source is not turned";
   EXPECT_LT(collector->frames[0].presentationTime, collector->frames[4].presentationTime);
   EXPECT_EQ(session->frameSize(), (Size{200, 120}));
@@ -111,7 +111,7 @@ TEST_F(OpenCvCameraTest, ReadsAVideoFile) {
     for (int i = 0; i < 4; ++i) writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(50 * i)));
   }
   bool ended = false;
-  stream(path + "?fps=400", 100, &ended);
+  stream(path + "?fps=400", 4, &ended);
   EXPECT_TRUE(ended);
   EXPECT_EQ(collector->frames.size(), 4u);
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ardenlume/platform/dispatcher.hpp"
+#include "ardenlume/platform/drawing.hpp"
 #include "ardenlume/platform/geometry.hpp"
 #include "ardenlume/platform/image.hpp"
 
@@ -364,18 +365,16 @@ class CameraSession : public std::enable_shared_from_this<CameraSession> {
   std::uint64_t nextObserverId_ = 1;
 };
 
-// Where a session's frames appear on screen: the layer's bounds, its gravity
-// and its connection's orientation. It converts between layer coordinates
-// and the capture output's normalised coordinates (0..1, sensor orientation).
-class PreviewLayer {
+// The layer showing a session's live picture: its frame, its gravity and its
+// connection's orientation. It converts between layer coordinates and the
+// capture output's normalised coordinates (0..1, sensor orientation).
+class PreviewLayer : public Layer {
  public:
   PreviewLayer();
   void setSession(std::shared_ptr<CameraSession> session);
   [[nodiscard]] std::shared_ptr<CameraSession> session() const { return session_; }
   [[nodiscard]] VideoGravity videoGravity() const { return gravity_; }
   void setVideoGravity(VideoGravity gravity) { gravity_ = gravity; }
-  [[nodiscard]] Rect frame() const { return frame_; }
-  void setFrame(Rect frame) { frame_ = frame; }
   // The connection exists once a session is set.
   [[nodiscard]] std::shared_ptr<CaptureConnection> connection() const { return connection_; }
 
@@ -392,7 +391,6 @@ class PreviewLayer {
   std::shared_ptr<CameraSession> session_;
   std::shared_ptr<CaptureConnection> connection_;
   VideoGravity gravity_ = VideoGravity::resizeAspect;
-  Rect frame_;
 };
 
 // The cameras of this machine (or of a script) and the services around them.
