@@ -1,6 +1,7 @@
 #include "capture/document_camera_picker.hpp"
 
 #include "ardenlume/platform/environment.hpp"
+#include "extensions/delay.hpp"
 
 namespace ardenlume {
 
@@ -81,7 +82,7 @@ void DocumentCameraPicker::captureScannerViewController(CameraScannerViewControl
   // a new screen, which arms its own.
   std::weak_ptr<CameraScannerViewController> armed =
       std::static_pointer_cast<CameraScannerViewController>(reporter.shared_from_this());
-  environment()->dispatcher->postAfter(kAutoScanDelay, [weak = weakSelf(), armed] {
+  delay(*environment()->dispatcher, kAutoScanDelay, std::nullopt, [weak = weakSelf(), armed] {
     auto self = weak.lock();
     auto screen = armed.lock();
     if (self && screen && self->controller_ == screen) self->enableAutoScan();

@@ -199,6 +199,8 @@ void CameraSession::startRunning() {
   if (running_.load()) return;
   auto d = device();
   if (!d) return;  // nothing to run
+  // Running before the stream starts, so its first frame is not turned away.
+  running_.store(true);
   std::weak_ptr<CameraSession> weak = weak_from_this();
   const bool started = d->startStreaming(
       sessionPreset(),
@@ -209,10 +211,11 @@ void CameraSession::startRunning() {
         if (auto self = weak.lock()) self->handleStreamError(message);
       });
   if (!started) {
+    running_.store(false);
     handleStreamError("the camera could not start");
     return;
   }
-  setRunning(true);
+  if (running_.load()) notifyRunning(true);  // unless the stream has already ended
 }
 
 void CameraSession::stopRunning() {
@@ -236,6 +239,10 @@ ObservationPtr CameraSession::observeRunning(std::function<void(bool)> handler) 
 
 void CameraSession::setRunning(bool running) {
   if (running_.exchange(running) == running) return;
+  notifyRunning(running);
+}
+
+void CameraSession::notifyRunning(bool running) {
   std::vector<std::shared_ptr<std::function<void(bool)>>> handlers;
   {
     std::lock_guard lock(mutex_);

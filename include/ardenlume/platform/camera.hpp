@@ -349,6 +349,7 @@ class CameraSession : public std::enable_shared_from_this<CameraSession> {
  private:
   friend class PhotoOutput;
   void setRunning(bool running);
+  void notifyRunning(bool running);
   void handleFrame(const ImagePtr& frame, double time);
   void handleStreamError(const std::string& message);
   [[nodiscard]] std::shared_ptr<Dispatcher> dispatcher() const { return dispatcher_; }
