@@ -1,4 +1,5 @@
 #include "ardenlume/platform/environment.hpp"
+#include "ardenlume/platform/http.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/contour_rectangle_detector.hpp"
@@ -16,6 +17,7 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->files = std::make_shared<LocalFileSystem>();
   env->random = std::make_shared<SecureRandom>();
   env->device = DeviceInfo::current();
+  env->http = makeCurlHttpClient(env->dispatcher, env->device);
   env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
   env->textRecognizer = std::make_shared<TesseractTextRecognizer>();
   env->faceDetector = std::make_shared<HaarFaceDetector>(HaarFaceDetector::findCascade(env->files->resourceDirectory()));

@@ -12,7 +12,7 @@
 
 namespace ardenlume::platform {
 
-class HttpClient;         // network/http_client.hpp
+class HttpClient;         // http.hpp
 class CameraSystem;       // camera.hpp (devices, sessions, outputs, preview geometry)
 class TextRecognizer;     // recognition.hpp
 class FaceDetector;       // recognition.hpp

@@ -1,0 +1,87 @@
+#pragma once
+// HTTP: the one way the kit talks to the verification server. A client makes
+// sessions; a session carries the settings fixed at its creation (time-out,
+// default headers, trust) and sends requests off the main run loop. Every
+// request completes exactly once, on the main run loop.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ardenlume/platform/dispatcher.hpp"
+#include "ardenlume/platform/files.hpp"
+
+namespace ardenlume::platform {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method;  // "GET" or "POST"
+  std::string url;
+  HttpHeaders headers;  // sent after the session's default headers, replacing same-named ones
+  std::string body;
+};
+
+struct HttpResponse {
+  long statusCode = 0;
+  // The Content-Type header as the server sent it; nothing when it sent none.
+  std::optional<std::string> contentType;
+  std::string body;
+};
+
+// A response, or the transport's description of why there is none (refused
+// connection, time-out, rejected certificate...).
+struct HttpOutcome {
+  std::optional<HttpResponse> response;
+  std::string error;
+};
+
+using HttpCompletion = std::function<void(HttpOutcome)>;
+
+struct HttpSessionSettings {
+  // Longest wait for data on a request, in seconds.
+  double timeoutSeconds = 60.0;
+};
+
+class HttpSession {
+ public:
+  virtual ~HttpSession() = default;
+  // Sends `request`; `completion` runs once, on the main run loop.
+  virtual void send(HttpRequest request, HttpCompletion completion) = 0;
+  // The headers the session adds to every request.
+  [[nodiscard]] virtual const HttpHeaders& defaultHeaders() const = 0;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  [[nodiscard]] virtual std::shared_ptr<HttpSession> makeSession(const HttpSessionSettings& settings) = 0;
+};
+
+// What the User-Agent says about the host application; empty parts read "Unknown".
+struct HostAppInfo {
+  std::string executableName;  // empty: the running program's file name
+  std::string shortVersion;
+  std::string identifier;
+  std::string buildNumber;
+};
+
+struct CurlHttpClientOptions {
+  // Trusted certificate authorities in PEM; empty for the system's store.
+  // Peer and host name are always verified.
+  std::filesystem::path caFile;
+  HostAppInfo app;
+  // Preferred languages, most wanted first; empty: taken from LANGUAGE/LANG.
+  std::vector<std::string> languages;
+};
+
+// The libcurl client. Each session runs its transfers one at a time on its own
+// serial queue of `dispatcher` and posts completions to the main run loop.
+[[nodiscard]] std::shared_ptr<HttpClient> makeCurlHttpClient(std::shared_ptr<Dispatcher> dispatcher,
+                                                             DeviceInfo device, CurlHttpClientOptions options = {});
+
+}  // namespace ardenlume::platform

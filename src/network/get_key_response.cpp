@@ -1,0 +1,18 @@
+#include "network/get_key_response.hpp"
+
+#include "public/text_case.hpp"
+
+namespace ardenlume {
+
+GetKeyResponse GetKeyResponse::decode(const ReplyReader& reply) {
+  return {reply.text("Status"), reply.text("Message"), reply.text("Key")};
+}
+
+ArdenlumeNetworkResult<std::string> GetKeyResponse::keyResult() const {
+  if (status && text::lower(*status) == "true" && hmacKey) {
+    return ArdenlumeNetworkResult<std::string>::success(*hmacKey);
+  }
+  return ArdenlumeNetworkResult<std::string>::failure(ArdenlumeError::message(message));
+}
+
+}  // namespace ardenlume
