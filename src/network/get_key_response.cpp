@@ -1,6 +1,6 @@
 #include "network/get_key_response.hpp"
 
-#include "public/text_case.hpp"
+#include "network/reply_values.hpp"
 
 namespace ardenlume {
 
@@ -9,7 +9,7 @@ GetKeyResponse GetKeyResponse::decode(const ReplyReader& reply) {
 }
 
 ArdenlumeNetworkResult<std::string> GetKeyResponse::keyResult() const {
-  if (status && text::lower(*status) == "true" && hmacKey) {
+  if (isTrueIgnoringCase(status) && hmacKey) {
     return ArdenlumeNetworkResult<std::string>::success(*hmacKey);
   }
   return ArdenlumeNetworkResult<std::string>::failure(ArdenlumeError::message(message));
