@@ -19,10 +19,8 @@ cv::Mat noiseReduced(const cv::Mat& source) {
 }
 
 cv::Mat mono(const cv::Mat& source) {
-  if (source.channels() == 1) return source.clone();
-  cv::Mat grey;
-  cv::cvtColor(source, grey, source.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-  return grey;
+  cv::Mat grey = platform::greyMat(source);
+  return grey.data == source.data ? grey.clone() : grey;
 }
 
 }  // namespace

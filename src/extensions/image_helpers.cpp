@@ -31,8 +31,10 @@ platform::ImagePtr scaled(const platform::ImagePtr& image, bool opaque, double f
     // reduction that way and the rest on the small result is several times
     // quicker than one pass at the exact factor, and looks the same.
     const int whole = static_cast<int>(1.0 / factor);
-    cv::resize(source, source, cv::Size(std::max(1, image->width() / whole), std::max(1, image->height() / whole)), 0, 0,
-               cv::INTER_AREA);
+    cv::Mat reduced;
+    cv::resize(source, reduced, cv::Size(std::max(1, image->width() / whole), std::max(1, image->height() / whole)), 0,
+               0, cv::INTER_AREA);
+    source = reduced;
   }
   cv::resize(source, out, cv::Size(width, height), 0, 0, factor < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
   if (opaque && out.channels() == 4) cv::cvtColor(out, out, cv::COLOR_BGRA2BGR);

@@ -49,16 +49,13 @@ std::vector<Rect> HaarFaceDetector::detectFaces(const Image& image) {
   cv::CascadeClassifier* classifier = cascade(cascadeFile_);
   if (classifier == nullptr) return {};
   try {
-    const cv::Mat source = matView(image);
-    cv::Mat grey;
-    if (source.channels() == 1) {
-      grey = source;
-    } else {
-      cv::cvtColor(source, grey, source.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-    }
+    cv::Mat grey = greyMat(matView(image));
     const double factor = std::min(1.0, kWorkingSize / std::max(grey.cols, grey.rows));
     if (factor < 1.0) cv::resize(grey, grey, cv::Size(), factor, factor, cv::INTER_AREA);
-    cv::equalizeHist(grey, grey);
+    // Into a new matrix: `grey` may still be a view of the shared image.
+    cv::Mat equalized;
+    cv::equalizeHist(grey, equalized);
+    grey = equalized;
     std::vector<cv::Rect> found;
     // A holder photo fills a fair part of the picture: faces smaller than a
     // tenth of its shorter side are not searched for.

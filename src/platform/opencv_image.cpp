@@ -1,6 +1,7 @@
 #include "platform/opencv_image.hpp"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace ardenlume::platform {
 
@@ -37,6 +38,13 @@ cv::Mat uprightMat(const Image& image) {
       break;
   }
   return out;
+}
+
+cv::Mat greyMat(const cv::Mat& mat) {
+  if (mat.empty() || mat.channels() == 1) return mat;
+  cv::Mat grey;
+  cv::cvtColor(mat, grey, mat.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+  return grey;
 }
 
 }  // namespace ardenlume::platform

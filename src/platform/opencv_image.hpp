@@ -20,4 +20,7 @@ namespace ardenlume::platform {
 // view when the image is already upright).
 [[nodiscard]] cv::Mat uprightMat(const Image& image);
 
+// One grey channel of an 8-bit matrix: the matrix itself when it already is.
+[[nodiscard]] cv::Mat greyMat(const cv::Mat& mat);
+
 }  // namespace ardenlume::platform

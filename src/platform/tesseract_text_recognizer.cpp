@@ -34,13 +34,7 @@ void letOpenMpAdaptToLoad() {
   if (auto* set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"))) set(1);
 }
 
-cv::Mat greyOf(const Image& image) {
-  const cv::Mat upright = uprightMat(image);
-  if (upright.channels() == 1) return upright;
-  cv::Mat grey;
-  cv::cvtColor(upright, grey, upright.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-  return grey;
-}
+cv::Mat greyOf(const Image& image) { return greyMat(uprightMat(image)); }
 
 // Median height of the dark blobs of glyph-like proportions, or 0.
 double glyphHeight(const cv::Mat& grey) {
@@ -238,7 +232,9 @@ void TesseractTextRecognizer::recognizeText(const ImagePtr& image, const TextRec
       const double skew = skewDegrees(grey);
       if (std::abs(skew) >= 0.5) {
         const cv::Mat rotation = cv::getRotationMatrix2D(cv::Point2f(grey.cols / 2.0F, grey.rows / 2.0F), skew, 1.0);
-        cv::warpAffine(grey, grey, rotation, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::Mat level;  // a new matrix: `grey` may be a view of the shared image
+        cv::warpAffine(grey, level, rotation, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        grey = level;
       }
     }
     double scale = 1.0;

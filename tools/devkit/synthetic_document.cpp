@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "passport/mrz_key.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::devkit {
@@ -75,6 +76,8 @@ const TextPainter& painter() {
 }
 
 // ---- fields ----
+
+char checkDigit(const std::string& field) { return static_cast<char>('0' + ardenlume::mrzCheckDigit(field)); }
 
 std::string padded(std::string text, std::size_t length) {
   for (char& c : text) {
@@ -201,42 +204,29 @@ cv::Matx33d translation(double dx, double dy) { return {1, 0, dx, 0, 1, dy, 0, 0
 
 }  // namespace
 
-char mrzCheckDigit(std::string_view field) {
-  static constexpr int weights[] = {7, 3, 1};
-  int sum = 0;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
-    int value = 0;
-    if (c >= '0' && c <= '9') value = c - '0';
-    if (c >= 'A' && c <= 'Z') value = c - 'A' + 10;
-    sum += value * weights[i % 3];
-  }
-  return static_cast<char>('0' + sum % 10);
-}
-
 std::array<std::string, 2> td3Lines(const DocumentHolder& holder) {
   const std::string number = padded(holder.documentNumber, 9);
   const std::string optional = padded(holder.optionalData, 14);
   const std::string line1 = padded(holder.documentCode, 2) + padded(holder.issuingState, 3) + nameField(holder, 39);
-  const std::string numberPart = number + mrzCheckDigit(number);
-  const std::string birthPart = holder.birthDate + mrzCheckDigit(holder.birthDate);
-  const std::string expiryPart = holder.expiryDate + mrzCheckDigit(holder.expiryDate);
-  const std::string optionalPart = optional + mrzCheckDigit(optional);
+  const std::string numberPart = number + checkDigit(number);
+  const std::string birthPart = holder.birthDate + checkDigit(holder.birthDate);
+  const std::string expiryPart = holder.expiryDate + checkDigit(holder.expiryDate);
+  const std::string optionalPart = optional + checkDigit(optional);
   const std::string composite = numberPart + birthPart + expiryPart + optionalPart;
   const std::string line2 = numberPart + padded(holder.nationality, 3) + birthPart + holder.sex + expiryPart +
-                            optionalPart + mrzCheckDigit(composite);
+                            optionalPart + checkDigit(composite);
   return {line1, line2};
 }
 
 std::array<std::string, 3> td1Lines(const DocumentHolder& holder) {
   const std::string number = padded(holder.documentNumber, 9);
-  const std::string upper = number + mrzCheckDigit(number) + padded(holder.optionalData, 15);
+  const std::string upper = number + checkDigit(number) + padded(holder.optionalData, 15);
   const std::string line1 = padded(holder.documentCode, 2) + padded(holder.issuingState, 3) + upper;
-  const std::string middle = holder.birthDate + mrzCheckDigit(holder.birthDate) + holder.sex + holder.expiryDate +
-                             mrzCheckDigit(holder.expiryDate) + padded(holder.nationality, 3) + padded("", 11);
-  const std::string composite = upper + holder.birthDate + mrzCheckDigit(holder.birthDate) + holder.expiryDate +
-                                mrzCheckDigit(holder.expiryDate) + padded("", 11);
-  return {line1, middle + mrzCheckDigit(composite), nameField(holder, 30)};
+  const std::string middle = holder.birthDate + checkDigit(holder.birthDate) + holder.sex + holder.expiryDate +
+                             checkDigit(holder.expiryDate) + padded(holder.nationality, 3) + padded("", 11);
+  const std::string composite = upper + holder.birthDate + checkDigit(holder.birthDate) + holder.expiryDate +
+                                checkDigit(holder.expiryDate) + padded("", 11);
+  return {line1, middle + checkDigit(composite), nameField(holder, 30)};
 }
 
 fs::path facePhotoPath() {

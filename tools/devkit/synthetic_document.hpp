@@ -7,7 +7,6 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "ardenlume/platform/image.hpp"
 #include "extensions/quadrilateral.hpp"
@@ -31,8 +30,6 @@ struct DocumentHolder {
   std::string authority = "UTOPIA PASSPORT OFFICE";
 };
 
-// The check digit of a machine-readable-zone field (weights 7, 3, 1).
-[[nodiscard]] char mrzCheckDigit(std::string_view field);
 // The two 44-character lines of a passport's zone.
 [[nodiscard]] std::array<std::string, 2> td3Lines(const DocumentHolder& holder);
 // The three 30-character lines of an identity card's zone.
