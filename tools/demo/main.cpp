@@ -1,145 +1,39 @@
-// The example host: reads a passport page through a verification server.
-//
-//   ardenlume-demo                              the embedded sandbox server
-//   ardenlume-demo --server URL --client NAME   any verification server; the
-//                                               key-exchange key is read from
-//                                               ARDENLUME_KEY_EXCHANGE_KEY
-//   [--ca-file PATH] trusts that certificate authority as well as the system's.
-//
-// It performs the handshake, sends a generated passport page to
-// "/ClassifyCropDetectAndScanPassportNew" and prints the result as JSON.
+// The example host: `ardenlume-demo <subcommand> [options]`. Without a
+// subcommand it runs "passport" with its defaults.
 
-#include <chrono>
-#include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <memory>
-#include <optional>
-#include <string>
+#include <iterator>
 
-#include "ardenlume/ardenlume.hpp"
-#include "ardenlume/platform/http.hpp"
-#include "ardenlume/platform/main_run_loop.hpp"
-#include "devkit/sandbox/sandbox_server.hpp"
-#include "devkit/synthetic_document.hpp"
-#include "network/api_service.hpp"
-#include "network/initialization_api_manager.hpp"
-#include "network/passport_scanner_api_manager.hpp"
-#include "optical_result_json.hpp"
+#include "subcommands.hpp"
 
 namespace {
 
-using namespace ardenlume;
+using ardenlume::demo::Subcommand;
 
-struct Options {
-  std::string server;
-  std::string client = "ardenlume-demo";
-  std::string caFile;
+constexpr Subcommand kSubcommands[] = {
+    {"passport",
+     "[--type optical|electronic|auto|chip] [--source camera|gallery] [--frames DIR|--video FILE|--image FILE] "
+     "[--chip DIR] [--server URL --client NAME] [--ca-file PATH] [--out DIR] [--verbose]",
+     ardenlume::demo::runPassport},
 };
 
-std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    if (argument == "--server") {
-      options.server = argv[++i];
-    } else if (argument == "--client") {
-      options.client = argv[++i];
-    } else if (argument == "--ca-file") {
-      options.caFile = argv[++i];
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
-}
-
-// A fresh random key for the embedded sandbox; it is never printed.
-std::string randomKey(platform::RandomSource& random) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (auto byte : random.bytes(32).value_or(std::vector<std::uint8_t>(32, 0))) {
-    key += kHex[byte >> 4];
-    key += kHex[byte & 0x0F];
-  }
-  return key;
-}
-
-// Runs the main loop until `result` is filled (or the time-out passes).
-template <typename T>
-std::optional<T> await(platform::MainRunLoop& loop, std::optional<T>& result) {
-  loop.runUntil([&] { return result.has_value(); },
-                std::chrono::milliseconds(static_cast<long>(ArdenlumeConfiguration().networkTimeout * 1000) + 5000));
-  return std::move(result);
-}
-
-int fail(const std::string& step, const ArdenlumeError& error) {
-  std::cerr << "ardenlume-demo: " << step << " failed (" << error.errorCode() << "): " << error.localizedDescription()
-            << "\n";
-  return 1;
+int usage() {
+  std::cerr << "usage:\n";
+  for (const auto& command : kSubcommands) std::cerr << "  ardenlume-demo " << command.name << " " << command.usage << "\n";
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto options = parse(argc, argv);
-  if (!options) {
-    std::cerr << "usage: ardenlume-demo [--server URL --client NAME] [--ca-file PATH]\n";
-    return 2;
+  if (argc < 2 || argv[1][0] == '-') {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return usage();
+    return kSubcommands[0].run(argc - 1, argv + 1);
   }
-  // The result goes to standard output as JSON; keep the kit's info lines out of it.
-  ArdenlumeConfiguration().setLogLevel(LogLevel::warning);
-  auto environment = platform::makeDefaultEnvironment();
-  auto loop = std::static_pointer_cast<platform::MainRunLoop>(environment->dispatcher);
-  if (!options->caFile.empty()) {
-    platform::CurlHttpClientOptions http;
-    http.caFile = options->caFile;
-    environment->http = platform::makeCurlHttpClient(loop, environment->device, http);
+  for (const auto& command : kSubcommands) {
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
   }
-
-  std::unique_ptr<devkit::SandboxServer> sandbox;
-  if (options->server.empty()) {
-    ArdenlumeConfiguration().keyExchangeKey = randomKey(*environment->random);
-    sandbox = std::make_unique<devkit::SandboxServer>(ArdenlumeConfiguration().keyExchangeKey);
-    options->server = sandbox->url();
-    std::cerr << "ardenlume-demo: embedded sandbox at " << options->server << "\n";
-  } else {
-    const char* key = std::getenv("ARDENLUME_KEY_EXCHANGE_KEY");
-    if (key == nullptr || *key == '\0') {
-      std::cerr << "ardenlume-demo: set ARDENLUME_KEY_EXCHANGE_KEY for " << options->server << "\n";
-      return 2;
-    }
-    ArdenlumeConfiguration().keyExchangeKey = key;
-  }
-
-  auto made = APIService::make(ScannerConfiguration(options->server, options->client, std::nullopt), *environment);
-  if (!made.isSuccess()) return fail("service", made.error());
-  auto service = std::make_shared<APIService>(std::move(made).value());
-
-  std::optional<ArdenlumeNetworkResult<bool>> version;
-  service->verifyWebService([&](auto result) { version.emplace(std::move(result)); });
-  auto checked = await(*loop, version);
-  if (!checked) return fail("version check", ArdenlumeError::timeOut());
-  if (!checked->isSuccess()) return fail("version check", checked->error());
-
-  std::optional<ArdenlumeNetworkResult<std::string>> key;
-  InitializationAPIManager{service}.getHMACKey([&](auto result) { key.emplace(std::move(result)); });
-  auto flowKey = await(*loop, key);
-  if (!flowKey) return fail("key exchange", ArdenlumeError::timeOut());
-  if (!flowKey->isSuccess()) return fail("key exchange", flowKey->error());
-
-  const auto page = devkit::renderPassportPage(devkit::DocumentHolder{}, 8);
-  std::optional<ArdenlumeNetworkResult<std::shared_ptr<OpticalResult>>> scanned;
-  PassportScannerAPIManager{service, nullptr}.scanPassport(page, flowKey->value(),
-                                                           [&](auto result) { scanned.emplace(std::move(result)); });
-  auto optical = await(*loop, scanned);
-  if (!optical) return fail("passport page", ArdenlumeError::timeOut());
-  if (!optical->isSuccess()) return fail("passport page", optical->error());
-
-  nlohmann::ordered_json out;
-  out["version"] = ardenlumeVersion;
-  out["server"] = options->server;
-  out["opticalResult"] = demo::toJson(*optical->value());
-  std::cout << out.dump(2) << "\n";
-  return 0;
+  std::cerr << "ardenlume-demo: unknown subcommand " << argv[1] << "\n";
+  return usage();
 }
