@@ -6,13 +6,7 @@
 #include <iterator>
 
 #include "ardenlume/platform/files.hpp"
-
-#ifndef ARDENLUME_RESOURCE_DIR
-#define ARDENLUME_RESOURCE_DIR "resources"
-#endif
-#ifndef ARDENLUME_INSTALLED_RESOURCE_DIR
-#define ARDENLUME_INSTALLED_RESOURCE_DIR "/usr/local/share/ardenlume/resources"
-#endif
+#include "platform/resource_location.hpp"
 
 namespace ardenlume::platform {
 namespace fs = std::filesystem;
@@ -46,13 +40,6 @@ bool FileSystem::removeFile(const fs::path& path) const {
 
 namespace {
 
-fs::path defaultResources() {
-  if (const char* env = std::getenv("ARDENLUME_RESOURCES"); env != nullptr && *env != '\0') return env;
-  std::error_code ec;
-  if (fs::is_directory(ARDENLUME_INSTALLED_RESOURCE_DIR, ec)) return ARDENLUME_INSTALLED_RESOURCE_DIR;
-  return ARDENLUME_RESOURCE_DIR;
-}
-
 fs::path defaultDocuments() {
   if (const char* env = std::getenv("ARDENLUME_DOCUMENTS"); env != nullptr && *env != '\0') return env;
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
@@ -63,7 +50,7 @@ fs::path defaultDocuments() {
 
 }  // namespace
 
-LocalFileSystem::LocalFileSystem() : LocalFileSystem(defaultResources(), defaultDocuments()) {}
+LocalFileSystem::LocalFileSystem() : LocalFileSystem(kitResourceDirectory(), defaultDocuments()) {}
 
 LocalFileSystem::LocalFileSystem(fs::path resources, fs::path documents)
     : resources_(std::move(resources)), documents_(std::move(documents)) {}

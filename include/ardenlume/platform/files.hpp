@@ -25,8 +25,9 @@ class FileSystem {
   virtual bool removeFile(const std::filesystem::path& path) const;
 };
 
-// Real folders: resources from $ARDENLUME_RESOURCES, else the installed
-// share/ardenlume/resources, else the source tree's resources/; documents in
+// Real folders: resources from $ARDENLUME_RESOURCES, else share/ardenlume/
+// resources beside the installed library (found from where it was loaded, so
+// a moved install still works), else ./resources; documents in
 // $ARDENLUME_DOCUMENTS, else $HOME/.local/share/ardenlume, else the temp folder.
 class LocalFileSystem : public FileSystem {
  public:
