@@ -4,6 +4,7 @@
 #include "ardenlume/ardenlume_configuration.hpp"
 #include "ardenlume/ardenlume_error.hpp"
 #include "ardenlume/barcode_data.hpp"
+#include "ardenlume/barcode_scanner.hpp"
 #include "ardenlume/biometric_result.hpp"
 #include "ardenlume/document_result_type.hpp"
 #include "ardenlume/electronic_result.hpp"

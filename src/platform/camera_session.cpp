@@ -263,15 +263,13 @@ void CameraSession::setInterrupted(bool interrupted) {
 
 void CameraSession::handleFrame(const ImagePtr& frame, double time) {
   if (!running_.load() || interrupted_.load()) return;
-  std::vector<std::shared_ptr<VideoDataOutput>> videoOutputs;
+  std::vector<std::shared_ptr<CaptureOutput>> outputs;
   {
     std::lock_guard lock(mutex_);
-    for (auto& output : outputs_) {
-      if (auto video = std::dynamic_pointer_cast<VideoDataOutput>(output)) videoOutputs.push_back(std::move(video));
-    }
+    outputs = outputs_;
   }
   const VideoOrientation sensor = sensorOrientation();
-  for (auto& output : videoOutputs) output->deliver(frame, time, sensor);
+  for (auto& output : outputs) output->sessionDidOutputFrame(frame, time, sensor);
 }
 
 void CameraSession::handleStreamError(const std::string& /*message*/) {

@@ -5,6 +5,7 @@
 #include "platform/contour_rectangle_detector.hpp"
 #include "platform/haar_face_detector.hpp"
 #include "platform/tesseract_text_recognizer.hpp"
+#include "platform/zxing_barcode_detector.hpp"
 #include "platform/opencv_camera.hpp"
 #include "platform/headless_user_interface.hpp"
 
@@ -19,6 +20,7 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->device = DeviceInfo::current();
   env->http = makeCurlHttpClient(env->dispatcher, env->device);
   env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
+  env->barcodeDetector = std::make_shared<ZxingBarcodeDetector>();
   env->textRecognizer = std::make_shared<TesseractTextRecognizer>();
   env->faceDetector = std::make_shared<HaarFaceDetector>(HaarFaceDetector::findCascade(env->files->resourceDirectory()));
   env->camera = std::make_shared<OpenCvCameraSystem>(env->dispatcher, OpenCvCameraSystem::discoverSources());

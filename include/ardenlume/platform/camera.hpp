@@ -224,6 +224,11 @@ class CaptureOutput {
   virtual ~CaptureOutput() = default;
   // The video connection; null until the output joins a session.
   [[nodiscard]] std::shared_ptr<CaptureConnection> connection() const;
+  // Called by the session with each sensor frame while it runs; outputs that
+  // consume frames (video data, movie files) override it.
+  virtual void sessionDidOutputFrame(const ImagePtr& sensorFrame, double time, VideoOrientation sensorOrientation) {
+    (void)sensorFrame, (void)time, (void)sensorOrientation;
+  }
 
  protected:
   friend class CameraSession;
@@ -255,6 +260,9 @@ class VideoDataOutput final : public CaptureOutput, public std::enable_shared_fr
 
   // Called by the session with each sensor frame.
   void deliver(const ImagePtr& sensorFrame, double time, VideoOrientation sensorOrientation);
+  void sessionDidOutputFrame(const ImagePtr& sensorFrame, double time, VideoOrientation sensorOrientation) override {
+    deliver(sensorFrame, time, sensorOrientation);
+  }
 
  private:
   std::mutex mutex_;  // guards the delegate and queue against concurrent frames

@@ -17,6 +17,7 @@ class CameraSystem;       // camera.hpp (devices, sessions, outputs, preview geo
 class TextRecognizer;     // recognition.hpp
 class FaceDetector;       // recognition.hpp
 class RectangleDetector;  // recognition.hpp
+class BarcodeDetector;    // barcode_detector.hpp
 class ChipReader;         // chip_reader.hpp
 class NfcTagReader;       // chip_reader.hpp
 class IDCardToolkit;      // chip_reader.hpp
@@ -36,6 +37,7 @@ struct Environment {
   std::shared_ptr<TextRecognizer> textRecognizer;
   std::shared_ptr<FaceDetector> faceDetector;
   std::shared_ptr<RectangleDetector> rectangleDetector;
+  std::shared_ptr<BarcodeDetector> barcodeDetector;
   std::shared_ptr<ChipReader> chipReader;
   std::shared_ptr<NfcTagReader> nfcTagReader;
   std::shared_ptr<IDCardToolkit> idCardToolkit;
