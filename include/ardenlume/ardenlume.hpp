@@ -13,6 +13,7 @@
 #include "ardenlume/forgery_results.hpp"
 #include "ardenlume/log_level.hpp"
 #include "ardenlume/optical_result.hpp"
+#include "ardenlume/orv_matcher.hpp"
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/scanner_configuration.hpp"

@@ -1,6 +1,8 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/http.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
+#include "ardenlume/platform/movie_file_output.hpp"
+#include "ardenlume/platform/video_compressor.hpp"
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/contour_rectangle_detector.hpp"
 #include "platform/lbp_face_detector.hpp"
@@ -27,6 +29,8 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->textRecognizer = std::make_shared<MrzLineReader>(MrzGlyphClassifier::findFont());
   env->faceDetector = std::make_shared<LbpFaceDetector>(LbpFaceDetector::findCascade(env->files->resourceDirectory()));
   env->camera = std::make_shared<OpenCvCameraSystem>(env->dispatcher, OpenCvCameraSystem::discoverSources());
+  env->movieEncoder = makeFfmpegMovieEncoder();
+  env->videoCompressor = makeFfmpegVideoCompressor(env->dispatcher);
   // No screen toolkit on this platform: the headless model stands in for it.
   env->ui = std::make_shared<HeadlessUserInterface>(env->dispatcher);
   env->photoLibrary = std::make_shared<HeadlessPhotoLibrary>();

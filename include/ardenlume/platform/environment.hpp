@@ -23,7 +23,8 @@ class NfcTagReader;       // chip_reader.hpp
 class IDCardToolkit;      // chip_reader.hpp
 class UserInterface;      // ui.hpp
 class PhotoLibrary;       // photo_library.hpp
-class VideoCompressor;    // camera.hpp
+class VideoCompressor;    // video_compressor.hpp
+class MovieEncoder;       // movie_file_output.hpp
 
 struct Environment {
   std::shared_ptr<Dispatcher> dispatcher;
@@ -44,6 +45,7 @@ struct Environment {
   std::shared_ptr<UserInterface> ui;
   std::shared_ptr<PhotoLibrary> photoLibrary;
   std::shared_ptr<VideoCompressor> videoCompressor;
+  std::shared_ptr<MovieEncoder> movieEncoder;
 };
 
 // The production environment: a threaded dispatcher whose main loop the host
