@@ -1,6 +1,7 @@
 #include "platform/ffmpeg_h264.hpp"
 
 extern "C" {
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -19,6 +20,7 @@ std::string errorText(const std::string& what, int code) {
 
 bool openH264Output(H264Output& out, const std::string& path, const char* formatName,
                     const EncoderSettings& settings, std::string& error) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not the kit's log
   AVFormatContext* format = nullptr;
   int rc = avformat_alloc_output_context2(&format, nullptr, formatName, path.c_str());
   if (rc < 0 || format == nullptr) {

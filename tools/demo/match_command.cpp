@@ -208,6 +208,8 @@ int demo::runMatch(int argc, char** argv) {
       },
       wait);
   if (ready && !recorder->call) {
+    // A person taps once the preview shows a picture.
+    loop->runUntil([] { return false; }, std::chrono::milliseconds(500));
     screen()->cameraButton->tap();
     loop->runUntil([&] { return recorder->call.has_value(); }, wait);
   }
