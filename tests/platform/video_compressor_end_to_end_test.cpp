@@ -15,14 +15,14 @@
 namespace ardenlume::platform {
 namespace {
 
-class RealtimeVideoCompressorTest : public ::testing::Test {
+class VideoCompressorEndToEndTest : public ::testing::Test {
  protected:
-  RealtimeVideoCompressorTest() {
+  VideoCompressorEndToEndTest() {
     dir = std::filesystem::temp_directory_path() / ("ardenlume-compress-" + std::to_string(::getpid()) + "-" +
                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
-  ~RealtimeVideoCompressorTest() override { std::filesystem::remove_all(dir); }
+  ~VideoCompressorEndToEndTest() override { std::filesystem::remove_all(dir); }
 
   static VideoCompressionSettings selfieSettings() {
     VideoCompressionSettings settings;
@@ -53,7 +53,7 @@ class RealtimeVideoCompressorTest : public ::testing::Test {
   std::vector<CompressionProgress> progress;
 };
 
-TEST_F(RealtimeVideoCompressorTest, WritesOneH264TrackInAQuickTimeMovieAtTheSourceSizeWithoutAudio) {
+TEST_F(VideoCompressorEndToEndTest, WritesOneH264TrackInAQuickTimeMovieAtTheSourceSizeWithoutAudio) {
   const auto source = dir / "output.mp4";
   ASSERT_TRUE(testing::writeTestClip(source, 1280, 720, 30, 30));
   const auto original = testing::probeMovie(source);
@@ -78,7 +78,7 @@ TEST_F(RealtimeVideoCompressorTest, WritesOneH264TrackInAQuickTimeMovieAtTheSour
   EXPECT_EQ(progress.back().completedUnitCount, 30);
 }
 
-TEST_F(RealtimeVideoCompressorTest, KeepsTheSourceOrientation) {
+TEST_F(VideoCompressorEndToEndTest, KeepsTheSourceOrientation) {
   const auto source = dir / "turned.mov";
   ASSERT_TRUE(testing::writeTestClip(source, 640, 360, 10, 30, 90));
   const double turned = testing::probeMovie(source)->rotation;
@@ -92,7 +92,7 @@ TEST_F(RealtimeVideoCompressorTest, KeepsTheSourceOrientation) {
   EXPECT_EQ(info->height, 360);
 }
 
-TEST_F(RealtimeVideoCompressorTest, FailuresAndCancelsLeaveNoDestination) {
+TEST_F(VideoCompressorEndToEndTest, FailuresAndCancelsLeaveNoDestination) {
   const auto notVideo = dir / "output.mp4";
   {
     std::ofstream(notVideo) << "not a movie";

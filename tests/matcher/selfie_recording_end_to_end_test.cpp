@@ -16,7 +16,7 @@
 namespace ardenlume {
 namespace {
 
-TEST(RealtimeSelfieRecordingTest, AnImageReplayedAsTheFrontCameraIsRecordedAsOneSecondOfH264) {
+TEST(SelfieRecordingEndToEndTest, AnImageReplayedAsTheFrontCameraIsRecordedAsOneSecondOfH264) {
   const auto dir = std::filesystem::temp_directory_path() / ("ardenlume-selfie-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   cv::Mat face(480, 640, CV_8UC3, cv::Scalar(90, 120, 200));
