@@ -10,6 +10,7 @@
 #include "platform/zxing_barcode_detector.hpp"
 #include "platform/opencv_camera.hpp"
 #include "platform/headless_user_interface.hpp"
+#include "platform/icao/icao_chip_reader.hpp"
 
 namespace ardenlume::platform {
 
@@ -34,6 +35,8 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   // No screen toolkit on this platform: the headless model stands in for it.
   env->ui = std::make_shared<HeadlessUserInterface>(env->dispatcher);
   env->photoLibrary = std::make_shared<HeadlessPhotoLibrary>();
+  // Travel-document chips through pcscd, on the first reader with a card.
+  env->chipReader = icao::makePcscChipReader(env->dispatcher);
   return env;
 }
 

@@ -347,7 +347,13 @@ std::shared_ptr<VirtualChip> makeVirtualChip(const ChipFixtureOptions& options, 
   return std::make_shared<VirtualChip>(buildChipFixture(options), fixtureAccessKey(options), quirks);
 }
 
+std::optional<ChipReaderError> VirtualChipChannel::waitForCard() {
+  if (cancelled_) return ChipReaderError::of(ChipReaderErrorKind::userCanceled);
+  return std::nullopt;
+}
+
 ChipResult<Bytes> VirtualChipChannel::transmit(const Bytes& command) {
+  if (cancelled_) return ChipReaderError::of(ChipReaderErrorKind::userCanceled);
   if (removeAfter_ && transmitted_ >= *removeAfter_) {
     return ChipReaderError::of(ChipReaderErrorKind::connectionError, "card removed");
   }

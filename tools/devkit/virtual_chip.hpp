@@ -6,6 +6,7 @@
 // refused as a real chip refuses it. Switches reproduce the ways real chips
 // differ. It answers one APDU at a time, in process or behind pcscd.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,12 +68,14 @@ class VirtualChip {
 [[nodiscard]] std::shared_ptr<VirtualChip> makeVirtualChip(const ChipFixtureOptions& options = {},
                                                            VirtualChipQuirks quirks = {});
 
-// The chip on the reader's side of an in-process line. After `removeAfter`
-// commands the card is gone (connectionError).
-class VirtualChipChannel final : public icao::CardChannel {
+// The chip on the reader's side of an in-process line, present from the
+// start. After `removeAfter` commands the card is gone (connectionError).
+class VirtualChipChannel final : public icao::CardTerminal {
  public:
   explicit VirtualChipChannel(std::shared_ptr<VirtualChip> chip) : chip_(std::move(chip)) {}
   [[nodiscard]] ChipResult<Bytes> transmit(const Bytes& command) override;
+  [[nodiscard]] std::optional<ChipReaderError> waitForCard() override;
+  void cancel() override { cancelled_ = true; }
   void removeAfter(std::size_t commands) { removeAfter_ = commands; }
   [[nodiscard]] std::size_t transmitted() const { return transmitted_; }
 
@@ -80,6 +83,7 @@ class VirtualChipChannel final : public icao::CardChannel {
   std::shared_ptr<VirtualChip> chip_;
   std::optional<std::size_t> removeAfter_;
   std::size_t transmitted_ = 0;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace ardenlume::devkit

@@ -184,6 +184,10 @@ struct PassportReader::Impl {
 
     std::vector<DataGroupId> groups;
     for (auto id : listedGroups(comBytes)) {
+      if (!options.dataGroups.empty() &&
+          std::find(options.dataGroups.begin(), options.dataGroups.end(), id) == options.dataGroups.end()) {
+        continue;
+      }
       if (options.skipSecureElements && (id == DataGroupId::DG3 || id == DataGroupId::DG4)) continue;
       groups.push_back(id);
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "passport/master_list.hpp"
 #include "passport/nfc_passport_model.hpp"
@@ -18,6 +19,7 @@ namespace ardenlume::icao {
 
 struct PassportReadOptions {
   std::string mrzKey;              // the 24-character access key
+  std::vector<DataGroupId> dataGroups;  // empty: every group COM lists
   bool skipSecureElements = true;  // DG3 and DG4 are not read
   bool skipCA = false;
   bool skipPACE = true;

@@ -3,6 +3,7 @@
 #include <PCSC/winscard.h>
 #include <PCSC/wintypes.h>
 
+#include <thread>
 #include <vector>
 
 #include "ardenlume/log_level.hpp"
@@ -64,6 +65,18 @@ std::vector<std::string> PcscCardChannel::readers() {
   auto names = listReaders(context);
   SCardReleaseContext(context);
   return names;
+}
+
+std::optional<bool> PcscCardChannel::cardPresent(const std::string& readerName) {
+  SCARDCONTEXT context = 0;
+  if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS) return std::nullopt;
+  SCARD_READERSTATE state{};
+  state.szReader = readerName.c_str();
+  state.dwCurrentState = SCARD_STATE_UNAWARE;
+  const LONG rv = SCardGetStatusChange(context, 0, &state, 1);
+  SCardReleaseContext(context);
+  if (rv != SCARD_S_SUCCESS || (state.dwEventState & SCARD_STATE_UNKNOWN)) return std::nullopt;
+  return (state.dwEventState & SCARD_STATE_PRESENT) != 0 && (state.dwEventState & SCARD_STATE_MUTE) == 0;
 }
 
 std::optional<ChipReaderError> PcscCardChannel::establish() {
@@ -139,7 +152,20 @@ ChipResult<Bytes> PcscCardChannel::transmit(const Bytes& command) {
   DWORD length = static_cast<DWORD>(response.size());
   const LONG rv = SCardTransmit(static_cast<SCARDHANDLE>(card_), pci, command.data(), static_cast<DWORD>(command.size()),
                                 nullptr, response.data(), &length);
-  if (rv != SCARD_S_SUCCESS) return errorOf(rv, "SCardTransmit");
+  if (rv != SCARD_S_SUCCESS || length < 2) {
+    // A card that leaves the field mid-command shows as a failed transaction
+    // or an empty answer; the reader notices the card gone a moment later.
+    if (rv == static_cast<LONG>(SCARD_E_NOT_TRANSACTED) || rv == SCARD_S_SUCCESS) {
+      for (int attempt = 0; attempt < 10 && !connectedReader_.empty(); ++attempt) {
+        if (cardPresent(connectedReader_) != std::optional<bool>(true)) {
+          return errorOf(static_cast<LONG>(SCARD_W_REMOVED_CARD), "SCardTransmit");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    if (rv == SCARD_S_SUCCESS) return ChipReaderError::of(ChipReaderErrorKind::invalidResponse, "empty answer");
+    return errorOf(rv, "SCardTransmit");
+  }
   response.resize(length);
   return response;
 }

@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/icao/card_channel.hpp"
 
 namespace ardenlume::icao {
 
-class PcscCardChannel final : public CardChannel {
+class PcscCardChannel final : public CardTerminal {
  public:
   // `readerName` empty: the first reader that holds a card.
   explicit PcscCardChannel(std::string readerName = {});
@@ -25,17 +26,19 @@ class PcscCardChannel final : public CardChannel {
 
   // Blocks until a card is present and connected, the wait is cancelled, or
   // `timeout` passes (none: no limit).
-  [[nodiscard]] std::optional<ChipReaderError> waitForCard(
-      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  [[nodiscard]] std::optional<ChipReaderError> waitForCard(std::optional<std::chrono::milliseconds> timeout);
+  [[nodiscard]] std::optional<ChipReaderError> waitForCard() override { return waitForCard(std::nullopt); }
   [[nodiscard]] ChipResult<Bytes> transmit(const Bytes& command) override;
   // Ends a wait at once; later transmissions fail with userCanceled.
-  void cancel();
+  void cancel() override;
   // Leaves the card (reset) and the PC/SC context.
-  void disconnect();
+  void disconnect() override;
 
   [[nodiscard]] const std::string& connectedReader() const { return connectedReader_; }
   // The readers pcscd knows now (empty when the service is not running).
   [[nodiscard]] static std::vector<std::string> readers();
+  // Whether a card sits on the reader now; nothing when the reader is unknown.
+  [[nodiscard]] static std::optional<bool> cardPresent(const std::string& readerName);
 
  private:
   [[nodiscard]] std::optional<ChipReaderError> establish();
