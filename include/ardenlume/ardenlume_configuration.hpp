@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/log_level.hpp"
 #include "ardenlume/platform/graphics.hpp"
 #include "ardenlume/platform/image.hpp"
@@ -15,7 +16,7 @@ inline constexpr const char* ardenlumeVersion = "1.3.1";
 
 enum class Language { english, arabic };
 
-class ArdenlumeConfigurationManager {
+class ARDENLUME_EXPORT ArdenlumeConfigurationManager {
  public:
   // The one instance, created on first use.
   static ArdenlumeConfigurationManager& shared();

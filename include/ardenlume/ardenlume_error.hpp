@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/url_representable.hpp"
 
 namespace ardenlume {
 
 // Any error object wrapped by `failed`, `decodingError` and `networkError`.
-class AnyError {
+class ARDENLUME_EXPORT AnyError {
  public:
   virtual ~AnyError() = default;
   [[nodiscard]] virtual std::string localizedDescription() const = 0;
@@ -20,7 +21,7 @@ class AnyError {
 using ErrorRef = std::shared_ptr<const AnyError>;
 
 // A plain error carrying its description.
-class TextError final : public AnyError {
+class ARDENLUME_EXPORT TextError final : public AnyError {
  public:
   explicit TextError(std::string text) : text_(std::move(text)) {}
   [[nodiscard]] std::string localizedDescription() const override { return text_; }
@@ -34,9 +35,9 @@ class TextError final : public AnyError {
 inline constexpr const char* kGenericErrorText = "The operation couldn't be completed.";
 
 enum class SuccessService { documentScan, biometricMatch, fingerPrintScan, icaoComplianceCheck };
-[[nodiscard]] std::string errorDescription(SuccessService service);
+[[nodiscard]] ARDENLUME_EXPORT std::string errorDescription(SuccessService service);
 
-class InitializationFailureReason {
+class ARDENLUME_EXPORT InitializationFailureReason {
  public:
   enum class Kind { invalidServiceURL, webServiceNotAllowed, noDocumentResult, noIssuingState };
   static InitializationFailureReason invalidServiceURL(URLRepresentable url) { return {Kind::invalidServiceURL, std::move(url)}; }
@@ -54,7 +55,7 @@ class InitializationFailureReason {
   std::optional<URLRepresentable> url_;
 };
 
-class NetworkFailureReason {
+class ARDENLUME_EXPORT NetworkFailureReason {
  public:
   enum class Kind { decodingError, networkError, invalidRequest };
   static NetworkFailureReason decodingError(ErrorRef error) { return {Kind::decodingError, std::move(error), std::nullopt}; }
@@ -74,7 +75,7 @@ class NetworkFailureReason {
   std::optional<URLRepresentable> url_;
 };
 
-class ArdenlumeError {
+class ARDENLUME_EXPORT ArdenlumeError {
  public:
   enum class Case {
     success, failed, initializationFailed, networkFailed, lowClassificationScore, message, canceled,

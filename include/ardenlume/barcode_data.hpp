@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
 // Fields read from an identity card's barcode; dates as the barcode carries them.
-class BarcodeData {
+class ARDENLUME_EXPORT BarcodeData {
  public:
   // Only the kit creates these; logs "BarcodeData initialized.".
   BarcodeData();

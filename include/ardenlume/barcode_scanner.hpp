@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/scanner_configuration.hpp"
 #include "ardenlume/scanner_type.hpp"
 
@@ -11,7 +12,7 @@ namespace ardenlume {
 
 struct BarcodeScannerAccess;
 
-class BarcodeScanner final : public ScannerType {
+class ARDENLUME_EXPORT BarcodeScanner final : public ScannerType {
  public:
   [[nodiscard]] std::shared_ptr<platform::ViewController> presenter() const override { return presenter_.lock(); }
   void setPresenter(std::weak_ptr<platform::ViewController> presenter) override { presenter_ = std::move(presenter); }

@@ -3,12 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/image.hpp"
 
 namespace ardenlume {
 
 // The outcome of matching the holder's face on the verification server.
-class BiometricResult {
+class ARDENLUME_EXPORT BiometricResult {
  public:
   // Logs "BiometricResult initialized.".
   BiometricResult();

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "ardenlume/enums.hpp"
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/clock.hpp"
 #include "ardenlume/platform/image.hpp"
 
 namespace ardenlume {
 
-class DocumentResultType {
+class ARDENLUME_EXPORT DocumentResultType {
  public:
   virtual ~DocumentResultType() = default;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ardenlume/document_result_type.hpp"
+#include "ardenlume/export.hpp"
 #include "ardenlume/forgery_results.hpp"
 
 namespace ardenlume {
@@ -15,7 +16,7 @@ using ImageList = std::vector<platform::ImagePtr>;
 using TextList = std::vector<std::string>;
 
 // A document read from its chip (or an Emirates ID card through its toolkit).
-class ElectronicResult final : public DocumentResultType {
+class ARDENLUME_EXPORT ElectronicResult final : public DocumentResultType {
  public:
   // Every field empty; logs "ElectronicResult initialized.".
   ElectronicResult();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
 enum class ScannerSource { camera, gallery };
@@ -19,9 +21,9 @@ enum class DocumentCode { visa, passport, id, undefined };
 inline constexpr std::array<DocumentCode, 4> kAllDocumentCodes = {
     DocumentCode::visa, DocumentCode::passport, DocumentCode::id, DocumentCode::undefined};
 // "Visa", "Passport", "ID", "Unknown".
-[[nodiscard]] std::optional<std::string> value(DocumentCode code);
+[[nodiscard]] ARDENLUME_EXPORT std::optional<std::string> value(DocumentCode code);
 // The kind of document a type text names by its first letter (V, P, I, any case).
-[[nodiscard]] DocumentCode documentCodeFromType(const std::optional<std::string>& documentType);
+[[nodiscard]] ARDENLUME_EXPORT DocumentCode documentCodeFromType(const std::optional<std::string>& documentType);
 
 // Text-valued vocabularies of the face-matching service family.
 enum class OrvMatcherAlgorithm { acf };
@@ -29,16 +31,16 @@ enum class LogicalExtractor { extractor000 };
 enum class LogicalMatcher { matcher000 };
 enum class OrvGallery { gallery1 };
 
-[[nodiscard]] std::string rawValue(OrvMatcherAlgorithm v);
-[[nodiscard]] std::string rawValue(LogicalExtractor v);
-[[nodiscard]] std::string rawValue(LogicalMatcher v);
-[[nodiscard]] std::string rawValue(OrvGallery v);
+[[nodiscard]] ARDENLUME_EXPORT std::string rawValue(OrvMatcherAlgorithm v);
+[[nodiscard]] ARDENLUME_EXPORT std::string rawValue(LogicalExtractor v);
+[[nodiscard]] ARDENLUME_EXPORT std::string rawValue(LogicalMatcher v);
+[[nodiscard]] ARDENLUME_EXPORT std::string rawValue(OrvGallery v);
 // Exact, case-sensitive construction from the raw value.
 template <typename E>
 [[nodiscard]] std::optional<E> fromRawValue(const std::string& raw);
-template <> std::optional<OrvMatcherAlgorithm> fromRawValue<OrvMatcherAlgorithm>(const std::string& raw);
-template <> std::optional<LogicalExtractor> fromRawValue<LogicalExtractor>(const std::string& raw);
-template <> std::optional<LogicalMatcher> fromRawValue<LogicalMatcher>(const std::string& raw);
-template <> std::optional<OrvGallery> fromRawValue<OrvGallery>(const std::string& raw);
+template <> ARDENLUME_EXPORT std::optional<OrvMatcherAlgorithm> fromRawValue<OrvMatcherAlgorithm>(const std::string& raw);
+template <> ARDENLUME_EXPORT std::optional<LogicalExtractor> fromRawValue<LogicalExtractor>(const std::string& raw);
+template <> ARDENLUME_EXPORT std::optional<LogicalMatcher> fromRawValue<LogicalMatcher>(const std::string& raw);
+template <> ARDENLUME_EXPORT std::optional<OrvGallery> fromRawValue<OrvGallery>(const std::string& raw);
 
 }  // namespace ardenlume

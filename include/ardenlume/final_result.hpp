@@ -5,13 +5,14 @@
 #include <string>
 
 #include "ardenlume/ardenlume_error.hpp"
+#include "ardenlume/export.hpp"
 
 namespace ardenlume {
 
 // The outcome of a flow as the host receives it: the code and the text of an
 // ArdenlumeError case (1 for a finished document scan, 0 for the other
 // successes, negative for failures).
-class FinalResult {
+class ARDENLUME_EXPORT FinalResult {
  public:
   // -1 and no message; logs "FinalResult initialized.".
   FinalResult();

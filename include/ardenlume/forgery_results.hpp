@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
 // A document's authenticity checks: the server's optical scores and the
 // outcome of reading the chip.
-class ForgeryResults {
+class ARDENLUME_EXPORT ForgeryResults {
  public:
   // Only the kit creates these; logs "ForgeryResults initialized.".
   ForgeryResults();

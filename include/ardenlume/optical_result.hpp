@@ -5,12 +5,13 @@
 #include <string>
 
 #include "ardenlume/document_result_type.hpp"
+#include "ardenlume/export.hpp"
 #include "ardenlume/forgery_results.hpp"
 
 namespace ardenlume {
 
 // A document read from its printed side.
-class OpticalResult final : public DocumentResultType {
+class ARDENLUME_EXPORT OpticalResult final : public DocumentResultType {
  public:
   // Every field empty; logs "OpticalResult initialized.".
   OpticalResult();

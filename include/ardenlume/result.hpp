@@ -38,16 +38,23 @@ class [[nodiscard]] Result {
   using value_type = T;
   using error_type = E;
 
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit by design
+  // (Parameters are not called value or error: a function-pointer T would
+  // shadow the accessors.)
+  Result(T held) : state_(std::in_place_index<0>, std::move(held)) {}     // NOLINT: implicit by design
+  Result(E failed) : state_(std::in_place_index<1>, std::move(failed)) {}  // NOLINT: implicit by design
   // Builds the value in place from anything T is constructible from (not E).
   template <typename U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Result> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
              !std::is_same_v<std::remove_cvref_t<U>, E> && std::is_convertible_v<U &&, T> &&
              !std::is_convertible_v<U &&, E>)
-  Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}  // NOLINT: implicit by design
+  Result(U&& held) : state_(std::in_place_index<0>, std::forward<U>(held)) {}  // NOLINT: implicit by design
+
+  // The same, spelled out where a completion reads better with them.
+  [[nodiscard]] static Result success(T held) { return Result(std::move(held)); }
+  [[nodiscard]] static Result failure(E failed) { return Result(std::move(failed)); }
 
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
+  [[nodiscard]] bool isSuccess() const { return ok(); }
   explicit operator bool() const { return ok(); }
 
   [[nodiscard]] const T& value() const& { return *checkedValue(); }
@@ -104,7 +111,7 @@ class [[nodiscard]] Result<void, E> {
   using error_type = E;
 
   Result() = default;
-  Result(E error) : error_(std::in_place, std::move(error)) {}  // NOLINT: implicit by design
+  Result(E failed) : error_(std::in_place, std::move(failed)) {}  // NOLINT: implicit by design
 
   [[nodiscard]] bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }

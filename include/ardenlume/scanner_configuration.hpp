@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ardenlume/enums.hpp"
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/graphics.hpp"
 #include "ardenlume/platform/image.hpp"
 #include "ardenlume/url_representable.hpp"
@@ -12,9 +13,9 @@
 namespace ardenlume {
 
 // The address, client name and title every flow configuration carries.
-struct ScannerConfiguration {
-  ScannerConfiguration(URLRepresentable url, std::string client, std::optional<std::string> scannerTitle)
-      : scannerTitle(std::move(scannerTitle)), url(std::move(url)), client(std::move(client)) {}
+struct ARDENLUME_EXPORT ScannerConfiguration {
+  ScannerConfiguration(URLRepresentable address, std::string clientName, std::optional<std::string> title)
+      : scannerTitle(std::move(title)), url(std::move(address)), client(std::move(clientName)) {}
   virtual ~ScannerConfiguration() = default;
 
   std::optional<std::string> scannerTitle;
@@ -23,10 +24,10 @@ struct ScannerConfiguration {
 };
 
 // What the two document flows share: the source and the look of the buttons.
-struct DocumentScannerConfiguration : ScannerConfiguration {
-  DocumentScannerConfiguration(URLRepresentable url, std::string client, std::optional<std::string> scannerTitle,
+struct ARDENLUME_EXPORT DocumentScannerConfiguration : ScannerConfiguration {
+  DocumentScannerConfiguration(URLRepresentable address, std::string clientName, std::optional<std::string> title,
                                std::optional<ScannerSource> source)
-      : ScannerConfiguration(std::move(url), std::move(client), std::move(scannerTitle)), scannerSource(source) {}
+      : ScannerConfiguration(std::move(address), std::move(clientName), std::move(title)), scannerSource(source) {}
 
   std::optional<ScannerSource> scannerSource;
   std::optional<std::string> retakeButtonTitle;
@@ -42,9 +43,9 @@ struct DocumentScannerConfiguration : ScannerConfiguration {
   std::optional<platform::Font> buttonTitleFont = platform::Font::systemFont(16);
 };
 
-struct IDCardScannerConfiguration : DocumentScannerConfiguration {
-  IDCardScannerConfiguration(URLRepresentable url, std::string client, std::string scannerTitle)
-      : DocumentScannerConfiguration(std::move(url), std::move(client), std::move(scannerTitle), ScannerSource::camera) {}
+struct ARDENLUME_EXPORT IDCardScannerConfiguration : DocumentScannerConfiguration {
+  IDCardScannerConfiguration(URLRepresentable address, std::string clientName, std::string title)
+      : DocumentScannerConfiguration(std::move(address), std::move(clientName), std::move(title), ScannerSource::camera) {}
 
   std::optional<IDScanFlow> scannerFlow = IDScanFlow::doubleSide;
   std::optional<IDScanSides> scanSide = IDScanSides::front;
@@ -52,19 +53,19 @@ struct IDCardScannerConfiguration : DocumentScannerConfiguration {
   IDScanningType idScanningType = IDScanningType::optical;
 };
 
-struct PassportScannerConfiguration : DocumentScannerConfiguration {
-  PassportScannerConfiguration(std::string url, std::string client, std::string scannerTitle,
-                               ScannerSource scannerSource, PassportScanningType passportScanningType)
-      : DocumentScannerConfiguration(URLRepresentable(std::move(url)), std::move(client), std::move(scannerTitle),
-                                     scannerSource),
-        passportScanningType(passportScanningType) {}
+struct ARDENLUME_EXPORT PassportScannerConfiguration : DocumentScannerConfiguration {
+  PassportScannerConfiguration(std::string address, std::string clientName, std::string title, ScannerSource source,
+                               PassportScanningType scanningType)
+      : DocumentScannerConfiguration(URLRepresentable(std::move(address)), std::move(clientName), std::move(title),
+                                     source),
+        passportScanningType(scanningType) {}
 
   PassportScanningType passportScanningType;
 };
 
-struct OrvMatcherConfiguration : ScannerConfiguration {
-  OrvMatcherConfiguration(URLRepresentable url, std::string client, std::string scannerTitle)
-      : ScannerConfiguration(std::move(url), std::move(client), std::move(scannerTitle)) {}
+struct ARDENLUME_EXPORT OrvMatcherConfiguration : ScannerConfiguration {
+  OrvMatcherConfiguration(URLRepresentable address, std::string clientName, std::string title)
+      : ScannerConfiguration(std::move(address), std::move(clientName), std::move(title)) {}
 
   bool isEnabledLivenessCheck = true;
   bool isEnabledEnrolling = false;
@@ -75,7 +76,7 @@ struct OrvMatcherConfiguration : ScannerConfiguration {
 
 // The barcode reader's configuration. It has no public way in: only the kit
 // could create one, and no flow does.
-class BarcodeScannerConfiguration {
+class ARDENLUME_EXPORT BarcodeScannerConfiguration {
  public:
   std::optional<std::string> issuingCountry;
   std::string url;

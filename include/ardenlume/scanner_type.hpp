@@ -8,6 +8,7 @@
 #include "ardenlume/barcode_data.hpp"
 #include "ardenlume/biometric_result.hpp"
 #include "ardenlume/electronic_result.hpp"
+#include "ardenlume/export.hpp"
 #include "ardenlume/final_result.hpp"
 #include "ardenlume/forgery_results.hpp"
 #include "ardenlume/optical_result.hpp"
@@ -21,7 +22,7 @@ class ViewController;
 class ArdenlumeDelegate;
 using Completion = std::function<void()>;
 
-class ScannerType {
+class ARDENLUME_EXPORT ScannerType {
  public:
   virtual ~ScannerType() = default;
   // The host's screen that presents and dismisses the flow (held weakly).
@@ -36,7 +37,7 @@ class ScannerType {
   virtual void setDelegate(std::weak_ptr<ArdenlumeDelegate> delegate) = 0;
 };
 
-class ArdenlumeDelegate {
+class ARDENLUME_EXPORT ArdenlumeDelegate {
  public:
   virtual ~ArdenlumeDelegate() = default;
   // The end of a document flow (passport, ID card, barcode).

@@ -1,9 +1,11 @@
 #pragma once
 // Time-unit conversions on counts of seconds.
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
-struct TimeInterval {
+struct ARDENLUME_EXPORT TimeInterval {
   static constexpr double secondsPerDay = 86400;
   static constexpr double secondsPerHour = 3600;
   static constexpr double secondsPerMinute = 60;

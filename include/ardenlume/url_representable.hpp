@@ -5,10 +5,12 @@
 #include <string>
 #include <variant>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
 // An absolute URL that has passed parsing.
-class Url {
+class ARDENLUME_EXPORT Url {
  public:
   // Nothing when `text` is not an absolute URL with a scheme and a host.
   [[nodiscard]] static std::optional<Url> parse(const std::string& text);
@@ -19,7 +21,7 @@ class Url {
   std::string absolute_;
 };
 
-class URLRepresentable {
+class ARDENLUME_EXPORT URLRepresentable {
  public:
   URLRepresentable(std::string text) : value_(std::move(text)) {}  // NOLINT: implicit by design
   URLRepresentable(const char* text) : value_(std::string(text)) {}  // NOLINT

@@ -55,9 +55,9 @@ void CameraSessionView::setupCaptureSession() {
   captureSession->setSessionPreset(platform::SessionPreset::hd1920x1080);
   auto device = backCameraDevice(*environment_->camera, environment_->device.modelIdentifier);
   if (!device) return reportFailure();
-  std::string error;
-  auto input = platform::DeviceInput::make(device, error);
-  if (!input) return reportFailure();
+  auto made = platform::DeviceInput::make(device);
+  if (!made.ok()) return reportFailure();
+  const auto input = *made;
   observer_ = captureSession->observeRunning([weak = weakSelf(), dispatcher = environment_->dispatcher](bool running) {
     dispatcher->post([weak, running] {
       if (auto self = weak.lock()) self->isScanning_ = running;

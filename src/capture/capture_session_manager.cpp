@@ -44,8 +44,8 @@ bool CaptureSessionManager::configure(const std::shared_ptr<platform::CameraDevi
   videoOutput_->setAlwaysDiscardsLateVideoFrames(true);
   videoOutput_->setPixelFormat(platform::PixelFormat::bgr24);  // what the detector reads, no conversion
 
-  std::string error;
-  auto input = platform::DeviceInput::make(device, error);
+  auto made = platform::DeviceInput::make(device);
+  const auto input = made.ok() ? *made : nullptr;
   const bool usable = input && session_->canAddInput(input) && session_->canAddOutput(photoOutput_) &&
                       session_->canAddOutput(videoOutput_) && device->lockForConfiguration();
   if (usable) {
@@ -189,8 +189,7 @@ void CaptureSessionManager::deliverPhoto(const platform::CapturedPhoto& photo,
     });
     return;
   }
-  auto picture = std::make_shared<const platform::Image>(decoded->width(), decoded->height(), decoded->channels(),
-                                                         decoded->pixels(), photo.orientation);
+  auto picture = std::make_shared<const platform::Image>(decoded->withOrientation(photo.orientation));
   std::optional<Quadrilateral> quad;
   if (displayed) {
     const int turns = quarterTurns(photo.orientation);

@@ -7,8 +7,8 @@
 namespace ardenlume {
 
 LoadingAlertController::LoadingAlertController(std::shared_ptr<platform::Environment> environment,
-                                               std::optional<std::string> message, std::optional<Gif> loadingGif)
-    : ArdenlumeViewController(std::move(environment)), loadingGif(std::move(loadingGif)), message(std::move(message)) {}
+                                               std::optional<std::string> text, std::optional<Gif> gif)
+    : ArdenlumeViewController(std::move(environment)), loadingGif(std::move(gif)), message(std::move(text)) {}
 
 void LoadingAlertController::loadView() {
   ArdenlumeViewController::loadView();

@@ -50,14 +50,14 @@ void LoadingAlertPresentable::showLoadingAlert(std::optional<std::string> messag
   presenter->environment()->dispatcher->post([weakPresenter, weakPrevious, weakAlert,
                                               completion = std::move(completion)] {
     auto present = [weakPresenter, weakAlert, completion] {
-      auto presenter = weakPresenter.lock();
-      auto alert = weakAlert.lock();
-      if (!presenter || !alert) return;
-      if (auto top = topMostViewController(presenter)) top->present(alert, true, completion);
+      auto livePresenter = weakPresenter.lock();
+      auto liveAlert = weakAlert.lock();
+      if (!livePresenter || !liveAlert) return;
+      if (auto top = topMostViewController(livePresenter)) top->present(liveAlert, true, completion);
     };
     // One still on display would block the new one: it goes first.
-    if (auto previous = weakPrevious.lock(); previous && previous->presentingViewController()) {
-      previous->dismiss(false, present);
+    if (auto shown = weakPrevious.lock(); shown && shown->presentingViewController()) {
+      shown->dismiss(false, present);
     } else {
       present();
     }

@@ -1,10 +1,9 @@
 #include "capture/text_region.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
-#include "platform/opencv_image.hpp"
+#include "platform/image_crop.hpp"
 
 namespace ardenlume {
 
@@ -29,11 +28,7 @@ void detectTextRegion(const platform::ImagePtr& image, platform::TextRecognizer&
     band = Rect{left, top, right - left, bottom - top};
   }
   if (!band || band->height > 0.35 * H) return completion(nullptr);
-  const Rect clipped = intersection(*band, Rect{0, 0, W, H});
-  if (clipped.isEmpty()) return completion(nullptr);
-  const int x0 = static_cast<int>(std::floor(clipped.minX())), y0 = static_cast<int>(std::floor(clipped.minY()));
-  const int x1 = static_cast<int>(std::ceil(clipped.maxX())), y1 = static_cast<int>(std::ceil(clipped.maxY()));
-  completion(platform::imageFromMat(platform::matView(*image)(cv::Rect(x0, y0, x1 - x0, y1 - y0))));
+  completion(platform::cropped(image, *band));
 }
 
 }  // namespace ardenlume

@@ -15,6 +15,16 @@ platform::ImagePtr compressedToMegabytes(const platform::ImagePtr& image, int me
   return shrunkToLimit(image, limit, static_cast<double>(jpeg->size()));
 }
 
+std::optional<std::vector<std::uint8_t>> jpegForUpload(const platform::ImagePtr& image, int megabytes) {
+  if (!image) return std::nullopt;
+  auto jpeg = image->jpegData(1.0);
+  if (!jpeg || megabytes <= 0) return jpeg;
+  const double limit = static_cast<double>(megabytes) * 1'000'000.0;
+  const auto shrunk = shrunkToLimit(image, limit, static_cast<double>(jpeg->size()));
+  if (shrunk == image) return jpeg;
+  return shrunk->jpegData(1.0);
+}
+
 platform::ImagePtr shrunkToLimit(const platform::ImagePtr& image, double limitBytes, double encodedBytes) {
   if (encodedBytes <= limitBytes) return image;
   return scaled(image, true, limitBytes / encodedBytes);
@@ -26,19 +36,23 @@ platform::ImagePtr scaled(const platform::ImagePtr& image, bool opaque, double f
   const int height = std::max(1, static_cast<int>(std::lround(image->height() * factor)));
   cv::Mat source = platform::matView(*image);
   cv::Mat out;
-  if (factor < 0.5) {
-    // Area averaging by a whole factor has a fast path; doing most of a large
-    // reduction that way and the rest on the small result is several times
-    // quicker than one pass at the exact factor, and looks the same.
-    const int whole = static_cast<int>(1.0 / factor);
-    cv::Mat reduced;
-    cv::resize(source, reduced, cv::Size(std::max(1, image->width() / whole), std::max(1, image->height() / whole)), 0,
-               0, cv::INTER_AREA);
-    source = reduced;
+  try {
+    if (factor < 0.5) {
+      // Area averaging by a whole factor has a fast path; doing most of a large
+      // reduction that way and the rest on the small result is several times
+      // quicker than one pass at the exact factor, and looks the same.
+      const int whole = static_cast<int>(1.0 / factor);
+      cv::Mat reduced;
+      cv::resize(source, reduced, cv::Size(std::max(1, image->width() / whole), std::max(1, image->height() / whole)), 0,
+                 0, cv::INTER_AREA);
+      source = reduced;
+    }
+    cv::resize(source, out, cv::Size(width, height), 0, 0, factor < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (opaque && out.channels() == 4) cv::cvtColor(out, out, cv::COLOR_BGRA2BGR);
+  } catch (const cv::Exception&) {
+    return image;  // the image as it is rather than an exception out of the kit
   }
-  cv::resize(source, out, cv::Size(width, height), 0, 0, factor < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
-  if (opaque && out.channels() == 4) cv::cvtColor(out, out, cv::COLOR_BGRA2BGR);
-  return platform::imageFromMat(out, image->orientation(), image->scale());
+  return platform::imageFromMat(std::move(out), image->orientation(), image->scale());
 }
 
 }  // namespace ardenlume

@@ -2,8 +2,10 @@
 // Stateless image operations shared by the capture screens, the flows and the
 // service client.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ardenlume/platform/image.hpp"
 #include "ardenlume/platform/recognition.hpp"
@@ -16,6 +18,11 @@ namespace ardenlume {
 // the image itself when it already fits, cannot be encoded, or the limit is 0
 // or less.
 [[nodiscard]] platform::ImagePtr compressedToMegabytes(const platform::ImagePtr& image, int megabytes);
+// The best-quality JPEG of compressedToMegabytes(image, megabytes), encoding
+// each image once: the measuring encode is the result when the image already
+// fits, so an upload that needs no shrinking is encoded exactly once. Nothing
+// without an image or when the encoder yields nothing.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> jpegForUpload(const platform::ImagePtr& image, int megabytes);
 // The scaling step of compressedToMegabytes for an image whose JPEG takes
 // `encodedBytes`: scaled by limit/size when larger than `limitBytes`, else the
 // image itself.

@@ -52,7 +52,7 @@ platform::ImagePtr perspectiveCorrected(const platform::ImagePtr& image, const s
     cv::Mat out;
     cv::warpPerspective(platform::uprightMat(*image), out, transform, cv::Size(w, h), cv::INTER_LINEAR,
                         cv::BORDER_REPLICATE);
-    return platform::imageFromMat(out);
+    return platform::imageFromMat(std::move(out));
   } catch (const cv::Exception&) {
     return image;
   }

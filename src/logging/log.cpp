@@ -15,7 +15,7 @@ namespace {
 
 class StdoutSink final : public LogSink {
  public:
-  void write(const std::string& line) override {
+  void write(LogLevel, const std::string& line) override {
     // One fwrite per line keeps lines whole when threads interleave.
     std::string withNewline = line + "\n";
     std::fwrite(withNewline.data(), 1, withNewline.size(), stdout);
@@ -41,7 +41,9 @@ std::shared_ptr<LogSink> Log::setSink(std::shared_ptr<LogSink> sink) {
   return std::exchange(currentSink(), std::move(sink));
 }
 
-void Log::emit(const std::string& message) {
+std::shared_ptr<LogSink> setLogSink(std::shared_ptr<LogSink> sink) { return Log::setSink(std::move(sink)); }
+
+void Log::emit(LogLevel level, const std::string& message) {
   std::string line = platform::formatDate(std::chrono::system_clock::now(), "y-MM-dd H:m:ss.SSSS");
   line += " - ";
   line += message;
@@ -50,7 +52,7 @@ void Log::emit(const std::string& message) {
     std::lock_guard lock(sinkMutex());
     sink = currentSink();
   }
-  sink->write(line);
+  sink->write(level, line);
 }
 
 }  // namespace ardenlume

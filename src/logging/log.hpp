@@ -11,15 +11,9 @@
 #include <type_traits>
 
 #include "ardenlume/log_level.hpp"
+#include "ardenlume/log_sink.hpp"
 
 namespace ardenlume {
-
-// Where finished lines go; standard output unless a test installs its own.
-class LogSink {
- public:
-  virtual ~LogSink() = default;
-  virtual void write(const std::string& line) = 0;  // one whole line, no line feed
-};
 
 class Log {
  public:
@@ -31,9 +25,9 @@ class Log {
   static void log(LogLevel level, Message&& message) {
     if (!shouldPrint(level)) return;
     if constexpr (std::is_invocable_v<Message>) {
-      emit(std::string(std::forward<Message>(message)()));
+      emit(level, std::string(std::forward<Message>(message)()));
     } else {
-      emit(std::string(std::forward<Message>(message)));
+      emit(level, std::string(std::forward<Message>(message)));
     }
   }
 
@@ -48,11 +42,12 @@ class Log {
     return level != LogLevel::release && static_cast<int>(level) >= threshold_.load(std::memory_order_relaxed);
   }
 
-  // Replaces the sink (nullptr restores standard output); returns the old one.
+  // Replaces the sink (nullptr restores standard output); returns the old
+  // one. Hosts reach this through setLogSink.
   static std::shared_ptr<LogSink> setSink(std::shared_ptr<LogSink> sink);
 
  private:
-  static void emit(const std::string& message);
+  static void emit(LogLevel level, const std::string& message);
   static std::atomic<int> threshold_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "ardenlume/result.hpp"
 #include "network/api_service.hpp"
 
 namespace ardenlume {
@@ -16,12 +17,10 @@ class APIServicable {
 
   // Stores a new service for `configuration`; on failure returns the error
   // ("Invalid service URL: ...") and leaves `apiService` as it was.
-  [[nodiscard]] std::optional<ArdenlumeError> makeAPIService(const ScannerConfiguration& configuration,
-                                                             const platform::Environment& environment) {
-    auto made = APIService::make(configuration, environment);
-    if (!made.isSuccess()) return made.error();
-    apiService = std::move(made).value();
-    return std::nullopt;
+  [[nodiscard]] Status makeAPIService(const ScannerConfiguration& configuration,
+                                      const platform::Environment& environment) {
+    ARDENLUME_ASSIGN_OR_RETURN(apiService, APIService::make(configuration, environment));
+    return okStatus();
   }
 };
 

@@ -80,7 +80,8 @@ std::vector<std::string> APIService::withClientAndTime(std::vector<std::string> 
 }
 
 std::string APIService::imageFieldText(const platform::ImagePtr& image) {
-  return platform::jpegBase64(compressedToMegabytes(image, 1)).value_or("");
+  const auto jpeg = jpegForUpload(image, 1);
+  return jpeg ? platform::base64Encode(*jpeg) : std::string();
 }
 
 void APIService::sendSigned(const std::string& path, const RequestFields& fields, const std::string& canonical,

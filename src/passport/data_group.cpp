@@ -4,17 +4,17 @@
 
 namespace ardenlume {
 
-std::optional<ChipReaderError> DataGroup::construct() {
+ChipStatus DataGroup::construct() {
   pos = 1;
   auto length = readNextLength();
   if (!length) return length.error();
   body.assign(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end());
-  if (auto error = parse(data)) return error;
+  ARDENLUME_RETURN_IF_ERROR(parse(data));
   didParse();
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> DataGroup::parse(const Bytes&) { return std::nullopt; }
+ChipStatus DataGroup::parse(const Bytes&) { return {}; }
 
 ChipResult<int> DataGroup::readNextTag() {
   if (pos >= data.size()) return ChipReaderError::of(ChipReaderErrorKind::invalidTag);
@@ -63,28 +63,28 @@ ChipResult<DataGroup::Element> DataGroup::readNextElement() {
   return element;
 }
 
-std::optional<ChipReaderError> DataGroup::skip(std::size_t count) {
+ChipStatus DataGroup::skip(std::size_t count) {
   if (pos > data.size() || count > data.size() - pos) {
     return ChipReaderError::of(ChipReaderErrorKind::invalidResponse, "element runs past the end");
   }
   pos += count;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> DataGroup::readTaggedElements(const std::function<void(const Element&)>& onElement) {
+ChipStatus DataGroup::readTaggedElements(const std::function<void(const Element&)>& onElement) {
   auto listTag = readNextTag();
   if (!listTag) return listTag.error();
   if (*listTag != 0x5C) return ChipReaderError::of(ChipReaderErrorKind::invalidResponse, "no tag list");
   auto listLength = readNextLength();
   if (!listLength) return listLength.error();
-  if (auto error = skip(static_cast<std::size_t>(*listLength))) return error;
+  ARDENLUME_RETURN_IF_ERROR(skip(static_cast<std::size_t>(*listLength)));
   // At least one element follows the tag list.
   do {
     auto element = readNextElement();
     if (!element) return element.error();
     onElement(*element);
   } while (!atEnd());
-  return std::nullopt;
+  return {};
 }
 
 Bytes DataGroup::digest(const std::string& algorithm) const {

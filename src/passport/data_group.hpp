@@ -36,7 +36,7 @@ class DataGroup {
   [[nodiscard]] static ChipResult<std::shared_ptr<T>> make(Bytes bytes) {
     static_assert(std::is_base_of_v<DataGroup, T>);
     auto group = std::make_shared<T>(Key{}, std::move(bytes));
-    if (auto error = group->construct()) return *error;
+    ARDENLUME_RETURN_IF_ERROR(group->construct());
     return group;
   }
 
@@ -62,19 +62,19 @@ class DataGroup {
   // Tag, length and value at `pos`; a value running past the end fails.
   [[nodiscard]] ChipResult<Element> readNextElement();
   // Moves `pos` past `count` bytes, failing when they run past the end.
-  [[nodiscard]] std::optional<ChipReaderError> skip(std::size_t count);
+  [[nodiscard]] ChipStatus skip(std::size_t count);
   [[nodiscard]] bool atEnd() const { return pos >= data.size(); }
   // The layout of DG11 and DG12: a tag list (0x5C, skipped) and then element
   // after element to the end; each element goes to `onElement`.
-  [[nodiscard]] std::optional<ChipReaderError> readTaggedElements(const std::function<void(const Element&)>& onElement);
+  [[nodiscard]] ChipStatus readTaggedElements(const std::function<void(const Element&)>& onElement);
 
   // Reads the elements from `pos`; the base reads nothing.
-  [[nodiscard]] virtual std::optional<ChipReaderError> parse(const Bytes& bytes);
+  [[nodiscard]] virtual ChipStatus parse(const Bytes& bytes);
   // Runs after a successful parse (type, dump framing, logging).
   virtual void didParse() {}
 
  private:
-  [[nodiscard]] std::optional<ChipReaderError> construct();
+  [[nodiscard]] ChipStatus construct();
 };
 
 using DataGroupPtr = std::shared_ptr<DataGroup>;

@@ -4,7 +4,7 @@
 
 namespace ardenlume {
 
-std::optional<ChipReaderError> DataGroup11::parse(const Bytes&) {
+ChipStatus DataGroup11::parse(const Bytes&) {
   return readTaggedElements([this](const Element& element) {
     const auto text = utf8Text(element.value);
     content += "TAG: " + tagHex(element.tag) + ": " + text.value_or("nil") + "\n";

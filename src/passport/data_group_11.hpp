@@ -26,7 +26,7 @@ class DataGroup11 final : public DataGroup {
   std::optional<std::string> custodyInfo;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
   void didParse() override;
 };
 

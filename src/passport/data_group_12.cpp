@@ -16,7 +16,7 @@ std::string decimalList(const Bytes& bytes) {
 
 }  // namespace
 
-std::optional<ChipReaderError> DataGroup12::parse(const Bytes&) {
+ChipStatus DataGroup12::parse(const Bytes&) {
   return readTaggedElements([this](const Element& element) {
     content += "TAG: " + tagHex(element.tag) + ": " + decimalList(element.value) + "\n";
     switch (element.tag) {

@@ -23,7 +23,7 @@ class DataGroup12 final : public DataGroup {
   std::optional<std::string> personalizationDeviceSerialNr;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
   void didParse() override;
 };
 

@@ -23,7 +23,7 @@ std::string tagHexShort(int tag) {
 
 }  // namespace
 
-std::optional<ChipReaderError> DataGroup13::parse(const Bytes& bytes) {
+ChipStatus DataGroup13::parse(const Bytes& bytes) {
   Log::log(LogLevel::verbose, [&bytes] { return "Hex Array : " + hexUpper(bytes); });
   // The first element is read even from an empty value.
   do {
@@ -32,7 +32,7 @@ std::optional<ChipReaderError> DataGroup13::parse(const Bytes& bytes) {
     content += "TAG: " + tagHex4(element->tag) + ": " + "Value: " + hexUpper(element->value) + "\n";
     elements[tagHexShort(element->tag)] = element->value;
   } while (!atEnd());
-  return std::nullopt;
+  return {};
 }
 
 void DataGroup13::didParse() {
@@ -54,7 +54,7 @@ QatarDG13Parser::NameArea QatarDG13Parser::splitNameArea(const std::string& hex)
   return area;
 }
 
-std::optional<ChipReaderError> QatarDG13Parser::parse(const Bytes& bytes) {
+ChipStatus QatarDG13Parser::parse(const Bytes& bytes) {
   constexpr std::size_t kNameAreaSize = 70;
   constexpr std::size_t kLengthOffset = 72;
   constexpr std::size_t kValueOffset = 73;
@@ -80,10 +80,10 @@ std::optional<ChipReaderError> QatarDG13Parser::parse(const Bytes& bytes) {
     else if (fieldName == "PL_BRTH_AR") arabicPlaceOfBirth = value;
     else if (fieldName == "NATIONA_AR") arabicNationality = value;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> LebanonDG13Parser::parse(const Bytes&) {
+ChipStatus LebanonDG13Parser::parse(const Bytes&) {
   auto tagList = readNextElement();
   if (!tagList) return tagList.error();
   content += "TAG: " + tagHex4(tagList->tag) + "\n";
@@ -102,7 +102,7 @@ std::optional<ChipReaderError> LebanonDG13Parser::parse(const Bytes&) {
   if (arabicFatherName) fullName += " " + *arabicFatherName;
   if (arabicLastName) fullName += " " + *arabicLastName;
   arabicName = fullName;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace ardenlume

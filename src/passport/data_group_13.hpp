@@ -19,7 +19,7 @@ class DataGroup13 final : public DataGroup {
   std::map<std::string, Bytes> elements;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
   void didParse() override;
 };
 
@@ -57,7 +57,7 @@ class QatarDG13Parser final : public DataGroup, public DG13ArabicData {
   [[nodiscard]] static NameArea splitNameArea(const std::string& hex);
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 // Lebanon: a tag list and then UTF-8 elements for the first, last and
@@ -75,7 +75,7 @@ class LebanonDG13Parser final : public DataGroup, public DG13ArabicData {
   [[nodiscard]] const std::optional<std::string>& arabicNameText() const override { return arabicName; }
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 }  // namespace ardenlume

@@ -136,13 +136,13 @@ void NFCPassportModel::storeDataGroup(DataGroupId id, DataGroupPtr dataGroup) {
   if (id != DataGroupId::COM && id != DataGroupId::SOD) dataGroupsAvailable.push_back(id);
 }
 
-std::optional<ChipReaderError> storeChipFile(NFCPassportModel& model, Bytes bytes) {
+ChipStatus storeChipFile(NFCPassportModel& model, Bytes bytes) {
   if (bytes.empty()) return ChipReaderError::of(ChipReaderErrorKind::invalidTag);
   const auto id = DataGroupParser::idFor(bytes[0]);
   auto group = DataGroupParser::parse(std::move(bytes));
   if (!group) return group.error();
   model.storeDataGroup(*id, std::move(group).value());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace ardenlume

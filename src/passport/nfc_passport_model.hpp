@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "ardenlume/result.hpp"
 #include "ardenlume/electronic_result.hpp"
 #include "ardenlume/forgery_results.hpp"
 #include "ardenlume/platform/image.hpp"
@@ -97,10 +98,10 @@ class NFCPassportModel {
   // Verification at the end of a read; errors are collected, never raised.
   void runPassiveAuthentication(const MasterList* masterList, bool usesOpenSSL);
   void checkActiveAuthentication(const Bytes& challenge, const Bytes& signature);
-  [[nodiscard]] std::optional<PassiveAuthenticationError> checkSigningCertificate(const MasterList& masterList);
-  [[nodiscard]] std::optional<PassiveAuthenticationError> checkDataGroupHashes(bool usesOpenSSL);
+  [[nodiscard]] Result<void, PassiveAuthenticationError> checkSigningCertificate(const MasterList& masterList);
+  [[nodiscard]] Result<void, PassiveAuthenticationError> checkDataGroupHashes(bool usesOpenSSL);
   // Reads the algorithm and hash list of an LDS security object (DER).
-  [[nodiscard]] static std::variant<SODHashes, PassiveAuthenticationError> readSODHashes(const Bytes& securityObject);
+  [[nodiscard]] static Result<SODHashes, PassiveAuthenticationError> readSODHashes(const Bytes& securityObject);
 
   // The public results built from this read.
   [[nodiscard]] std::shared_ptr<ElectronicResult> electronicResult() const;
@@ -138,6 +139,6 @@ class NFCPassportModel {
 
 // Parses one file read from the chip (the type chosen by its first byte) and
 // stores it under its id.
-[[nodiscard]] std::optional<ChipReaderError> storeChipFile(NFCPassportModel& model, Bytes bytes);
+[[nodiscard]] ChipStatus storeChipFile(NFCPassportModel& model, Bytes bytes);
 
 }  // namespace ardenlume

@@ -41,56 +41,56 @@ std::optional<Bytes> encapsulatedContent(CMS_ContentInfo* cms) {
 }
 
 // The message digest attribute against the content.
-std::optional<std::string> verifyMessageDigest(CMS_SignerInfo* signer, const Bytes& content) {
+Result<void, std::string> verifyMessageDigest(CMS_SignerInfo* signer, const Bytes& content) {
   X509_ALGOR* digestAlgorithm = nullptr;
   CMS_SignerInfo_get0_algs(signer, nullptr, nullptr, &digestAlgorithm, nullptr);
   const ASN1_OBJECT* object = nullptr;
   if (digestAlgorithm != nullptr) X509_ALGOR_get0(&object, nullptr, nullptr, digestAlgorithm);
   const EVP_MD* md = object != nullptr ? EVP_get_digestbyobj(object) : nullptr;
-  if (md == nullptr) return "unknown digest algorithm";
+  if (md == nullptr) return std::string("unknown digest algorithm");
   const int index = CMS_signed_get_attr_by_NID(signer, NID_pkcs9_messageDigest, -1);
   X509_ATTRIBUTE* attribute = index < 0 ? nullptr : CMS_signed_get_attr(signer, index);
   ASN1_TYPE* value = attribute != nullptr ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
-  if (value == nullptr || value->type != V_ASN1_OCTET_STRING) return "no message digest";
+  if (value == nullptr || value->type != V_ASN1_OCTET_STRING) return std::string("no message digest");
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (EVP_Digest(content.data(), content.size(), digest, &size, md, nullptr) != 1) return takeOpenSslError();
   const ASN1_OCTET_STRING* listed = value->value.octet_string;
   if (ASN1_STRING_length(listed) != static_cast<int>(size) ||
       !std::equal(digest, digest + size, ASN1_STRING_get0_data(listed))) {
-    return "message digest mismatch";
+    return std::string("message digest mismatch");
   }
-  return std::nullopt;
+  return {};
 }
 
 // The signature over the signed attributes and the message digest over the
 // content, checked signer by signer with the certificates the SOD carries.
-std::optional<std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& content) {
+Result<void, std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& content) {
   if (CMS_set1_signers_certs(cms, nullptr, 0) < 0) return takeOpenSslError();
   STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
-  if (sk_CMS_SignerInfo_num(signers) == 0) return "no signer";
+  if (sk_CMS_SignerInfo_num(signers) == 0) return std::string("no signer");
   for (int s = 0; s < sk_CMS_SignerInfo_num(signers); ++s) {
     CMS_SignerInfo* signer = sk_CMS_SignerInfo_value(signers, s);
     X509* certificate = nullptr;
     CMS_SignerInfo_get0_algs(signer, nullptr, &certificate, nullptr, nullptr);
-    if (certificate == nullptr) return "signer certificate not found";
-    if (CMS_signed_get_attr_count(signer) <= 0) return "no signed attributes";
+    if (certificate == nullptr) return std::string("signer certificate not found");
+    if (CMS_signed_get_attr_count(signer) <= 0) return std::string("no signed attributes");
     if (CMS_SignerInfo_verify(signer) != 1) return takeOpenSslError();
-    if (auto failure = verifyMessageDigest(signer, content)) return failure;
+    ARDENLUME_RETURN_IF_ERROR(verifyMessageDigest(signer, content));
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> verifyWithCms(CMS_ContentInfo* cms, Bytes& content) {
+Result<void, std::string> verifyWithCms(CMS_ContentInfo* cms, Bytes& content) {
   OpenSslPtr<BIO> out(BIO_new(BIO_s_mem()));
-  if (!out) return "out of memory";
+  if (!out) return std::string("out of memory");
   if (CMS_verify(cms, nullptr, nullptr, nullptr, out.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
     return takeOpenSslError();
   }
   char* begin = nullptr;
   const long size = BIO_get_mem_data(out.get(), &begin);
   content.assign(begin, begin + size);
-  return std::nullopt;
+  return {};
 }
 
 std::string hashAlgorithmName(int nid) {
@@ -117,12 +117,12 @@ std::string hashMapText(const std::map<DataGroupId, std::string>& hashes) {
 
 void NFCPassportModel::runPassiveAuthentication(const MasterList* masterList, bool usesOpenSSL) {
   if (masterList != nullptr) {
-    if (auto error = checkSigningCertificate(*masterList)) verificationErrors.push_back(*error);
+    if (auto checked = checkSigningCertificate(*masterList); !checked.ok()) verificationErrors.push_back(checked.error());
   }
-  if (auto error = checkDataGroupHashes(usesOpenSSL)) verificationErrors.push_back(*error);
+  if (auto checked = checkDataGroupHashes(usesOpenSSL); !checked.ok()) verificationErrors.push_back(checked.error());
 }
 
-std::optional<PassiveAuthenticationError> NFCPassportModel::checkSigningCertificate(const MasterList& masterList) {
+Result<void, PassiveAuthenticationError> NFCPassportModel::checkSigningCertificate(const MasterList& masterList) {
   passportCorrectlySigned = false;
   const auto sod = dataGroup<SOD>(DataGroupId::SOD);
   if (!sod || !sod->signedData) return noSOD();
@@ -157,45 +157,43 @@ std::optional<PassiveAuthenticationError> NFCPassportModel::checkSigningCertific
   certificateSigningGroups[CertificateType::issuerSigningCertificate] = shareCertificate(issuer);
   Log::debug("Passport passed SOD Verification");
   passportCorrectlySigned = true;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<PassiveAuthenticationError> NFCPassportModel::checkDataGroupHashes(bool usesOpenSSL) {
+Result<void, PassiveAuthenticationError> NFCPassportModel::checkDataGroupHashes(bool usesOpenSSL) {
   const auto sod = dataGroup<SOD>(DataGroupId::SOD);
   if (!sod || !sod->signedData) return noSOD();
   CMS_ContentInfo* cms = sod->signedData.get();
 
   documentSigningCertificateVerified = false;
   Bytes content;
-  std::optional<std::string> signatureFailure;
+  Result<void, std::string> signature;
   if (usesOpenSSL) {
-    signatureFailure = verifyWithCms(cms, content);
+    signature = verifyWithCms(cms, content);
   } else {
     auto unverified = encapsulatedContent(cms);
     if (!unverified) {
-      signatureFailure = "no signed content";
+      signature = std::string("no signed content");
     } else {
       content = std::move(*unverified);
-      signatureFailure = verifySignerInfos(cms, content);
+      signature = verifySignerInfos(cms, content);
     }
   }
-  if (!signatureFailure) {
+  if (signature.ok()) {
     documentSigningCertificateVerified = true;
   } else {
     // The hashes are still read and compared, but none of them can count as
     // a match while the list they come from is not authentic.
     verificationErrors.push_back({PassiveAuthenticationErrorKind::invalidSignature,
-                                  "SOD signature verification failed - " + *signatureFailure});
-    Log::log(LogLevel::error, [&] { return "SOD signature verification failed - " + *signatureFailure; });
+                                  "SOD signature verification failed - " + signature.error()});
+    Log::log(LogLevel::error, [&] { return "SOD signature verification failed - " + signature.error(); });
     auto unverified = encapsulatedContent(cms);
     if (!unverified) return PassiveAuthenticationError{PassiveAuthenticationErrorKind::unreadableHashList, "Unable to extract hashes"};
     content = std::move(*unverified);
   }
 
   passportDataNotTampered = false;
-  auto parsed = readSODHashes(content);
-  if (auto* error = std::get_if<PassiveAuthenticationError>(&parsed)) return *error;
-  const auto& sodHashes = std::get<SODHashes>(parsed);
+  ARDENLUME_ASSIGN_OR_RETURN(const SODHashes sodHashes, readSODHashes(content));
 
   std::string errors;
   for (const auto& [id, group] : dataGroupsRead) {
@@ -212,16 +210,16 @@ std::optional<PassiveAuthenticationError> NFCPassportModel::checkDataGroupHashes
     }
   }
   if (errors.empty()) {
-    if (!documentSigningCertificateVerified) return std::nullopt;
+    if (!documentSigningCertificateVerified) return {};
     Log::debug("Passport passed Datagroup Tampering check");
     passportDataNotTampered = true;
-    return std::nullopt;
+    return {};
   }
   Log::log(LogLevel::error, [&errors] { return "HASH ERRORS - " + errors; });
   return PassiveAuthenticationError{PassiveAuthenticationErrorKind::hashMismatch, errors};
 }
 
-std::variant<SODHashes, PassiveAuthenticationError> NFCPassportModel::readSODHashes(const Bytes& securityObject) {
+Result<SODHashes, PassiveAuthenticationError> NFCPassportModel::readSODHashes(const Bytes& securityObject) {
   SODHashes result;
   if (auto object = berElement(securityObject, 0x30)) {
     BerReader fields(object->value);
@@ -230,8 +228,8 @@ std::variant<SODHashes, PassiveAuthenticationError> NFCPassportModel::readSODHas
     if (algorithm && algorithm->tag == 0x30) {
       if (auto oid = berElement(algorithm->value, 0x06)) {
         const unsigned char* cursor = oid->encoded.data();
-        OpenSslPtr<ASN1_OBJECT> object(d2i_ASN1_OBJECT(nullptr, &cursor, static_cast<long>(oid->encoded.size())));
-        if (object) result.algorithm = hashAlgorithmName(OBJ_obj2nid(object.get()));
+        OpenSslPtr<ASN1_OBJECT> identifier(d2i_ASN1_OBJECT(nullptr, &cursor, static_cast<long>(oid->encoded.size())));
+        if (identifier) result.algorithm = hashAlgorithmName(OBJ_obj2nid(identifier.get()));
       }
     }
     auto list = algorithm ? fields.next() : std::nullopt;

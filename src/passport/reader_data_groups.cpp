@@ -64,7 +64,7 @@ std::optional<std::string> objectIdentifierText(std::span<const std::uint8_t> en
   return std::string(text, static_cast<std::size_t>(length));
 }
 
-std::optional<ChipReaderError> COM::parse(const Bytes&) {
+ChipStatus COM::parse(const Bytes&) {
   BerReader reader(body);
   while (auto element = reader.next()) {
     if (element->tag == 0x5F01) version.assign(element->value.begin(), element->value.end());
@@ -74,10 +74,10 @@ std::optional<ChipReaderError> COM::parse(const Bytes&) {
     }
   }
   datagroupType = DataGroupId::COM;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> DataGroup1::parse(const Bytes&) {
+ChipStatus DataGroup1::parse(const Bytes&) {
   auto mrz = berElement(body, 0x5F1F);
   if (!mrz) return ChipReaderError::of(ChipReaderErrorKind::invalidResponse, "no MRZ");
   const std::string text(mrz->value.begin(), mrz->value.end());
@@ -86,18 +86,18 @@ std::optional<ChipReaderError> DataGroup1::parse(const Bytes&) {
   else if (text.size() == 72) splitMrz(text, kTd2Fields, elements);
   else if (text.size() == 88) splitMrz(text, kTd3Fields, elements);
   datagroupType = DataGroupId::DG1;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> DataGroup2::parse(const Bytes&) {
+ChipStatus DataGroup2::parse(const Bytes&) {
   datagroupType = DataGroupId::DG2;
   // A template the reader does not understand keeps its bytes (and its hash)
   // but yields no image.
   auto group = berElement(body, 0x7F61);
-  if (!group) return std::nullopt;
+  if (!group) return {};
   BerReader templates(group->value);
   auto info = templates.find(0x7F60);
-  if (!info) return std::nullopt;
+  if (!info) return {};
   BerReader blocks(info->value);
   while (auto block = blocks.next()) {
     if (block->tag == 0x5F2E || block->tag == 0x7F2E) {
@@ -105,17 +105,17 @@ std::optional<ChipReaderError> DataGroup2::parse(const Bytes&) {
       break;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> DataGroup7::parse(const Bytes&) {
+ChipStatus DataGroup7::parse(const Bytes&) {
   datagroupType = DataGroupId::DG7;
   BerReader reader(body);
   if (auto image = reader.find(0x5F43)) imageData.assign(image->value.begin(), image->value.end());
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> DataGroup14::parse(const Bytes&) {
+ChipStatus DataGroup14::parse(const Bytes&) {
   constexpr std::string_view kActiveAuthenticationInfo = "2.23.136.1.1.5";
   datagroupType = DataGroupId::DG14;
   auto infos = berElement(body, 0x31);
@@ -134,7 +134,7 @@ std::optional<ChipReaderError> DataGroup14::parse(const Bytes&) {
     auto algorithm = versionField ? fields.next() : std::nullopt;
     if (algorithm && algorithm->tag == 0x06) activeAuthenticationAlgorithm = objectIdentifierText(algorithm->encoded);
   }
-  return std::nullopt;
+  return {};
 }
 
 bool DataGroup15::hasRsaKey() const {
@@ -143,7 +143,7 @@ bool DataGroup15::hasRsaKey() const {
 
 bool DataGroup15::hasEcKey() const { return publicKey && EVP_PKEY_get_base_id(publicKey.get()) == EVP_PKEY_EC; }
 
-std::optional<ChipReaderError> DataGroup15::parse(const Bytes&) {
+ChipStatus DataGroup15::parse(const Bytes&) {
   datagroupType = DataGroupId::DG15;
   // An unreadable key leaves the group without one: active authentication is
   // then simply not possible.
@@ -151,10 +151,10 @@ std::optional<ChipReaderError> DataGroup15::parse(const Bytes&) {
   if (EVP_PKEY* key = d2i_PUBKEY(nullptr, &cursor, static_cast<long>(body.size()))) {
     publicKey = PublicKeyPtr(key, EVP_PKEY_free);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ChipReaderError> SOD::parse(const Bytes&) {
+ChipStatus SOD::parse(const Bytes&) {
   datagroupType = DataGroupId::SOD;
   const unsigned char* cursor = body.data();
   CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(body.size()));
@@ -163,7 +163,7 @@ std::optional<ChipReaderError> SOD::parse(const Bytes&) {
   if (OBJ_obj2nid(CMS_get0_type(cms)) != NID_pkcs7_signed) {
     return ChipReaderError::of(ChipReaderErrorKind::invalidResponse, "security object is not signed data");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace ardenlume

@@ -20,7 +20,7 @@ class COM final : public DataGroup {
   std::vector<std::string> dataGroupsPresent;  // names from the parser table
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 // The MRZ and its fields, keyed by the DG1 element tags ("5F03" document
@@ -31,7 +31,7 @@ class DataGroup1 final : public DataGroup {
   std::map<std::string, std::string> elements;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 // DG2 (encoded face) and DG7 (displayed signature): the first image of the
@@ -42,7 +42,7 @@ class DataGroup2 final : public DataGroup {
   Bytes imageData;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 class DataGroup7 final : public DataGroup {
@@ -51,7 +51,7 @@ class DataGroup7 final : public DataGroup {
   Bytes imageData;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 // Security infos; the kit needs the active-authentication signature algorithm.
@@ -64,7 +64,7 @@ class DataGroup14 final : public DataGroup {
   std::vector<std::string> securityInfoProtocols;  // dotted identifiers, in order
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 class DataGroup15 final : public DataGroup {
@@ -76,7 +76,7 @@ class DataGroup15 final : public DataGroup {
   [[nodiscard]] bool hasEcKey() const;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 // EF.SOD: CMS SignedData over the LDS security object.
@@ -86,7 +86,7 @@ class SOD final : public DataGroup {
   std::shared_ptr<CMS_ContentInfo> signedData;
 
  protected:
-  std::optional<ChipReaderError> parse(const Bytes& bytes) override;
+  ChipStatus parse(const Bytes& bytes) override;
 };
 
 // Dotted text of a DER-encoded OBJECT IDENTIFIER element.

@@ -55,12 +55,9 @@ bool CameraDevice::setFocusMode(FocusMode mode) {
   return true;
 }
 
-std::shared_ptr<DeviceInput> DeviceInput::make(const std::shared_ptr<CameraDevice>& device, std::string& error) {
-  if (!device) {
-    error = "no capture device";
-    return nullptr;
-  }
-  if (!device->open(error)) return nullptr;
+Result<std::shared_ptr<DeviceInput>, std::string> DeviceInput::make(const std::shared_ptr<CameraDevice>& device) {
+  if (!device) return std::string("no capture device");
+  ARDENLUME_RETURN_IF_ERROR(device->open());
   return std::shared_ptr<DeviceInput>(new DeviceInput(device));
 }
 

@@ -21,11 +21,13 @@ ImagePtr orientedFrame(const ImagePtr& image, int quarterTurns, PixelFormat form
                                    : (image->channels() == 1 ? cv::COLOR_GRAY2BGR : cv::COLOR_BGRA2BGR);
       cv::cvtColor(source, converted, code);
     }
-    cv::Mat turned = converted;
+    // Only a conversion or rotation writes new pixels; they are adopted, not copied.
+    if (turns == 0) return imageFromMat(std::move(converted), image->orientation(), image->scale());
+    cv::Mat turned;
     if (turns == 1) cv::rotate(converted, turned, cv::ROTATE_90_CLOCKWISE);
     if (turns == 2) cv::rotate(converted, turned, cv::ROTATE_180);
     if (turns == 3) cv::rotate(converted, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
-    return imageFromMat(turned, image->orientation(), image->scale());
+    return imageFromMat(std::move(turned), image->orientation(), image->scale());
   } catch (const cv::Exception&) {
     return nullptr;
   }

@@ -231,7 +231,7 @@ ObservationPtr CameraSession::observeRunning(std::function<void(bool)> handler) 
   std::weak_ptr<CameraSession> weak = weak_from_this();
   return std::make_unique<Observation>([weak, id] {
     if (auto self = weak.lock()) {
-      std::lock_guard lock(self->mutex_);
+      std::lock_guard held(self->mutex_);
       std::erase_if(self->runningObservers_, [id](const auto& entry) { return entry.first == id; });
     }
   });

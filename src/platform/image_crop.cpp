@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/opencv_image.hpp"
-
 namespace ardenlume::platform {
 
 ImagePtr cropped(const ImagePtr& image, const Rect& rect) {
@@ -15,7 +13,7 @@ ImagePtr cropped(const ImagePtr& image, const Rect& rect) {
   const int x1 = static_cast<int>(std::ceil(clipped.maxX()));
   const int y1 = static_cast<int>(std::ceil(clipped.maxY()));
   if (x1 <= x0 || y1 <= y0) return nullptr;
-  return imageFromMat(matView(*image)(cv::Rect(x0, y0, x1 - x0, y1 - y0)), image->orientation(), image->scale());
+  return std::make_shared<const Image>(image->region(x0, y0, x1 - x0, y1 - y0));
 }
 
 }  // namespace ardenlume::platform

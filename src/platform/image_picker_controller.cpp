@@ -18,12 +18,12 @@ void ImagePickerController::viewDidAppear(bool animated) {
     dispatcher->post([weakSelf, media = std::move(media)] {
       auto self = weakSelf.lock();
       if (!self) return;
-      auto delegate = self->delegate.lock();
-      if (!delegate) return;
+      auto target = self->delegate.lock();
+      if (!target) return;
       if (media) {
-        delegate->imagePickerDidFinishPicking(*self, *media);
+        target->imagePickerDidFinishPicking(*self, *media);
       } else {
-        delegate->imagePickerDidCancel(*self);
+        target->imagePickerDidCancel(*self);
       }
     });
   });

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cctype>
 
 #include "ardenlume/platform/view.hpp"
@@ -73,7 +74,14 @@ struct FormatParser {
     const std::size_t start = pos;
     while (pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.')) ++pos;
     if (start == pos) return std::nullopt;
-    return std::stod(text.substr(start, pos - start));
+    // from_chars neither throws nor reads past the digits; "." or a value
+    // beyond a double is malformed text like any other.
+    double value = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + pos;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last) return std::nullopt;
+    return value;
   }
   // "-N-" or "-" (standard spacing); nothing when no connection follows.
   std::optional<double> spacing() {

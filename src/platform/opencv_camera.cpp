@@ -86,28 +86,25 @@ OpenCvCameraDevice::~OpenCvCameraDevice() { stopStreaming(); }
 
 bool OpenCvCameraDevice::isV4L2() const { return isDeviceNode(source_.location); }
 
-bool OpenCvCameraDevice::open(std::string& error) {
+Result<void, std::string> OpenCvCameraDevice::open() {
   std::error_code ec;
   if (!isDeviceNode(source_.location) && !isSequencePattern(source_.location) &&
       !std::filesystem::exists(source_.location, ec)) {
-    error = "no such camera source: " + source_.location;
-    return false;
+    return "no such camera source: " + source_.location;
   }
   try {
     cv::Mat first = readStillPicture(source_.location);
     if (first.empty()) {
       cv::VideoCapture capture;
       if (!openCapture(capture, source_.location, SessionPreset::high) || !capture.read(first) || first.empty()) {
-        error = "cannot read frames from " + source_.location;
-        return false;
+        return "cannot read frames from " + source_.location;
       }
     }
     std::lock_guard lock(mutex_);
     measured_ = {static_cast<double>(first.cols), static_cast<double>(first.rows)};
-    return true;
+    return {};
   } catch (const cv::Exception& e) {
-    error = e.what();
-    return false;
+    return std::string(e.what());
   }
 }
 
@@ -177,11 +174,14 @@ void OpenCvCameraDevice::run(SessionPreset preset, FrameHandler onFrame, ErrorHa
           return;
         }
       }
-      ImagePtr image = imageFromMat(frame);
+      // The frame's buffer becomes the image's (the next read allocates
+      // afresh); a still picture is shared with every frame, so it is copied.
+      ImagePtr image = imageFromMat(std::move(frame));
+      frame = cv::Mat();
       {
         std::lock_guard lock(mutex_);
         latest_ = image;
-        measured_ = {static_cast<double>(frame.cols), static_cast<double>(frame.rows)};
+        measured_ = {static_cast<double>(image->width()), static_cast<double>(image->height())};
       }
       onFrame(image, std::chrono::duration<double>(Clock::now() - start).count());
       if (period == Clock::duration::zero()) continue;

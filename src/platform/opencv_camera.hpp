@@ -32,7 +32,7 @@ class OpenCvCameraDevice final : public CameraDevice {
   explicit OpenCvCameraDevice(OpenCvCameraSource source);
   ~OpenCvCameraDevice() override;
 
-  bool open(std::string& error) override;
+  Result<void, std::string> open() override;
   [[nodiscard]] bool supportsPreset(SessionPreset preset) const override;
   [[nodiscard]] Size frameSize(SessionPreset preset) const override;
   [[nodiscard]] bool startStreaming(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) override;

@@ -7,13 +7,16 @@
 
 namespace ardenlume::platform {
 
-// A matrix over the image's pixels without copying (CV_8UC1/3/4). The
-// matrix must not outlive the image and must not be written to.
+// A matrix over the image's pixels without copying (CV_8UC1/3/4, the image's
+// stride as its step). The matrix must not outlive the image and must not be
+// written to.
 [[nodiscard]] cv::Mat matView(const Image& image);
 
-// A new shared image holding a copy of the matrix (8-bit, 1, 3 or 4 channels;
-// other depths are converted).
-[[nodiscard]] ImagePtr imageFromMat(const cv::Mat& mat, ImageOrientation orientation = ImageOrientation::up,
+// A shared image over the matrix's pixels (8-bit, 1, 3 or 4 channels; other
+// depths are converted). A matrix handed over by std::move that nobody else
+// holds becomes the image's buffer as it is; otherwise the pixels are copied,
+// since whoever else holds the matrix could write into it later.
+[[nodiscard]] ImagePtr imageFromMat(cv::Mat mat, ImageOrientation orientation = ImageOrientation::up,
                                     double scale = 1.0);
 
 // The pixels turned upright by the image's orientation (a new matrix, or a

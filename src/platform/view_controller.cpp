@@ -292,10 +292,10 @@ bool NavigationController::showsBackButton() const {
 
 // Alerts.
 
-AlertController::AlertController(std::shared_ptr<Environment> environment, std::optional<std::string> title,
-                                 std::optional<std::string> message, AlertControllerStyle style)
-    : ViewController(std::move(environment)), message(std::move(message)), style_(style) {
-  this->title = std::move(title);
+AlertController::AlertController(std::shared_ptr<Environment> environment, std::optional<std::string> alertTitle,
+                                 std::optional<std::string> text, AlertControllerStyle style)
+    : ViewController(std::move(environment)), message(std::move(text)), style_(style) {
+  title = std::move(alertTitle);
   modalPresentationStyle = ModalPresentationStyle::overFullScreen;
 }
 

@@ -59,16 +59,15 @@ std::vector<DetectedBarcode> ZxingBarcodeDetector::detect(const Image& frame,
                                                           const std::vector<BarcodeFormat>& formats) {
   const auto layout = pixelLayout(frame.channels());
   if (frame.empty() || formats.empty() || !layout) return {};
-  const auto needed = static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()) *
-                      static_cast<std::size_t>(frame.channels());
-  if (frame.pixels().size() < needed) return {};
   ZXing::BarcodeFormats matrix, linear;
   for (auto format : formats) {
     (isLinear(format) ? linear : matrix) |= zxingFormat(format);
   }
   std::vector<DetectedBarcode> found;
   try {
-    const ZXing::ImageView view(frame.pixels().data(), frame.width(), frame.height(), *layout);
+    // The reader follows the image's stride, so a cropped view is read in place.
+    const ZXing::ImageView view(frame.data(), frame.width(), frame.height(), *layout,
+                                static_cast<int>(frame.stride()));
     if (!matrix.empty()) {
       ZXing::DecodeHints hints;
       hints.setFormats(matrix).setTryHarder(true).setTryRotate(true).setTryDownscale(true);

@@ -7,19 +7,18 @@ namespace ardenlume {
 
 OpticalResult::OpticalResult() { Log::info("OpticalResult initialized."); }
 
-OpticalResult::OpticalResult(std::string documentType, std::string documentNumber, Date dateOfBirth,
-                             Date dateOfExpiry, platform::ImagePtr faceImage)
+OpticalResult::OpticalResult(std::string type, std::string number, Date birth, Date expiry, platform::ImagePtr face)
     : OpticalResult() {
-  this->documentType = std::move(documentType);
-  this->documentNumber = std::move(documentNumber);
-  this->dateOfBirth = dateOfBirth;
-  this->dateOfExpiry = dateOfExpiry;
-  this->faceImage = std::move(faceImage);
+  documentType = std::move(type);
+  documentNumber = std::move(number);
+  dateOfBirth = birth;
+  dateOfExpiry = expiry;
+  faceImage = std::move(face);
 }
 
-OpticalResult::OpticalResult(std::string uniqueID, platform::ImagePtr faceImage) : OpticalResult() {
+OpticalResult::OpticalResult(std::string uniqueID, platform::ImagePtr face) : OpticalResult() {
   explicitUniqueID = std::move(uniqueID);
-  this->faceImage = std::move(faceImage);
+  faceImage = std::move(face);
 }
 
 bool OpticalResult::isFrench() const {

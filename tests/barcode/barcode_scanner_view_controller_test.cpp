@@ -16,7 +16,7 @@ using platform::BarcodeFormat;
 using platform::MetadataObjectType;
 
 struct OwnerRecorder : BarcodeScannerControllerDelegate {
-  explicit OwnerRecorder(std::shared_ptr<platform::VirtualDispatcher> loop) : loop(std::move(loop)) {}
+  explicit OwnerRecorder(std::shared_ptr<platform::VirtualDispatcher> dispatcher) : loop(std::move(dispatcher)) {}
   void handleBarcodeData(std::shared_ptr<BarcodeData> data) override {
     received.push_back(std::move(data));
     queues.push_back(loop->currentQueue());

@@ -38,8 +38,7 @@ TEST_P(CutoutInFrameTest, MapsTheOnScreenCutoutToTheSameRegionOfThePortraitFrame
   testing::ScriptedCameraSystem cameras(t.loop);
   auto device = cameras.addDevice();
   auto session = cameras.makeSession();
-  std::string error;
-  session->addInput(platform::DeviceInput::make(device, error));
+  session->addInput(platform::DeviceInput::make(device).value_or(nullptr));
   platform::PreviewLayer layer;
   layer.setSession(session);
   layer.setVideoGravity(platform::VideoGravity::resizeAspectFill);

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {repeat('A', 29) + "E\u0301", b30, c30}},
         PickCase{"nothing_fits", {{"P<UTO"}, {a44 + "<"}}, {}},
         PickCase{"no_candidates", {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(CheckMRZText, FoundLinesAreLoggedAndReported) {
   testing::LogCapture log;

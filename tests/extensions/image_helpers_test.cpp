@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+#include "platform/image_counters.hpp"
 #include "platform/opencv_image.hpp"
 #include "support/scripted_recognition.hpp"
 
@@ -76,6 +77,40 @@ TEST(CompressedToMegabytes, SmallImagesAndNonPositiveLimitsAreReturnedAsGiven) {
   EXPECT_EQ(compressedToMegabytes(nullptr, 1), nullptr);
 }
 
+// ---- jpegForUpload ----
+
+TEST(JpegForUpload, EncodesAFittingImageOnceAndAShrunkOneOnceMore) {
+  struct Case {
+    const char* name;
+    ImagePtr image;
+    int megabytes;
+    std::uint64_t encodes;
+    bool shrunk;
+  };
+  const std::vector<Case> cases = {
+      {"fits", coordinateImage(640, 480), 1, 1, false},
+      {"no limit", noiseImage(1000, 800, 7), 0, 1, false},
+      {"too large", noiseImage(1000, 800, 7), 1, 2, true},
+  };
+  auto& counters = platform::imageCounters();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = counters.jpegEncodes.load();
+    const auto jpeg = jpegForUpload(c.image, c.megabytes);
+    EXPECT_EQ(counters.jpegEncodes.load() - before, c.encodes);
+    ASSERT_TRUE(jpeg);
+    const auto decoded = platform::Image::fromJpeg(*jpeg);
+    ASSERT_TRUE(decoded);
+    if (c.shrunk) {
+      EXPECT_EQ(decoded->width(), compressedToMegabytes(c.image, c.megabytes)->width());
+      EXPECT_LT(decoded->width(), c.image->width());
+    } else {
+      EXPECT_EQ(*jpeg, *c.image->jpegData(1.0));
+    }
+  }
+  EXPECT_FALSE(jpegForUpload(nullptr, 1));
+}
+
 // ---- filters ----
 
 TEST(ApplyingFilter, MonoGivesGreyAndNoiseReductionKeepsTheSize) {
@@ -136,6 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaceBoxCase{{10, 40, 60, 60}, cv::Rect(0, 0, 100, 135)},
         // Near the bottom right corner likewise.
         FaceBoxCase{{350, 450, 40, 40}, cv::Rect(320, 315, 80, 185)}));
+
+TEST(CropFace, IsAViewKeepingTheImagesOrientationAndScale) {
+  const auto upright = coordinateImage(400, 500);
+  const auto image = std::make_shared<const platform::Image>(
+      platform::Image(upright->width(), upright->height(), 3, upright->pixels(), platform::ImageOrientation::left, 3.0));
+  testing::ScriptedFaceDetector detector;
+  detector.faces = {{100, 200, 80, 80}};
+  const auto crop = cropFace(image, detector);
+  ASSERT_NE(crop, nullptr);
+  EXPECT_TRUE(crop->sharesPixelsWith(*image));
+  EXPECT_EQ(crop->orientation(), platform::ImageOrientation::left);
+  EXPECT_EQ(crop->scale(), 3.0);
+}
 
 TEST(CropFace, NoFaceGivesNothing) {
   testing::ScriptedFaceDetector detector;

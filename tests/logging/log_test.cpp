@@ -55,5 +55,29 @@ TEST(LogTest, RawValueConstruction) {
   EXPECT_FALSE(logLevelFromRaw(-1));
 }
 
+TEST(LogTest, HostSinkReceivesEachPrintedLineWithItsLevel) {
+  struct HostSink final : LogSink {
+    void write(LogLevel level, const std::string& line) override { received.emplace_back(level, line); }
+    std::vector<std::pair<LogLevel, std::string>> received;
+  };
+  testing::LogCapture restoreAfterwards(LogLevel::debug);
+  auto host = std::make_shared<HostSink>();
+  const auto previous = setLogSink(host);
+  Log::log(LogLevel::verbose, "below the threshold");
+  Log::log(LogLevel::debug, "scores 0.4");
+  Log::log(LogLevel::error, "camera failed");
+  setLogSink(previous);
+  Log::log(LogLevel::error, "after");
+  ASSERT_EQ(host->received.size(), 2u);
+  static const std::regex stamp(R"(^\d+-\d\d-\d\d \d{1,2}:\d{1,2}:\d\d\.\d{4} - )");
+  const std::vector<std::pair<LogLevel, std::string>> expected = {{LogLevel::debug, "scores 0.4"},
+                                                                   {LogLevel::error, "camera failed"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(host->received[i].first, expected[i].first);
+    EXPECT_EQ(std::regex_replace(host->received[i].second, stamp, ""), expected[i].second);
+  }
+  EXPECT_EQ(restoreAfterwards.messages(), (std::vector<std::string>{"after"}));
+}
+
 }  // namespace
 }  // namespace ardenlume

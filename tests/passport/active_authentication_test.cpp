@@ -16,7 +16,7 @@ struct Chip {
   NFCPassportModel model;
 
   explicit Chip(ActiveAuthenticationKeyType key) : fixture(devkit::buildChipFixture({.activeAuthenticationKey = key})) {
-    for (const auto& file : fixture.files()) EXPECT_FALSE(storeChipFile(model, file));
+    for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(model, file).ok());
   }
 };
 

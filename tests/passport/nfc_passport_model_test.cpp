@@ -24,7 +24,7 @@ Bytes dg11Bytes(std::initializer_list<Bytes> elements) {
   return tlv({0x6B}, all);
 }
 
-void store(NFCPassportModel& model, Bytes bytes) { ASSERT_FALSE(storeChipFile(model, std::move(bytes))); }
+void store(NFCPassportModel& model, Bytes bytes) { ASSERT_TRUE(storeChipFile(model, std::move(bytes)).ok()); }
 
 TEST(NFCPassportModelTest, ValuesFromDG1) {
   NFCPassportModel model;
@@ -85,7 +85,7 @@ TEST(NFCPassportModelTest, StoreDataGroupListsAllButComAndSod) {
   store(model, tlv({0x63}, {0x01}));
   EXPECT_EQ(model.dataGroupsAvailable, (std::vector<DataGroupId>{DataGroupId::DG1, DataGroupId::DG3}));
   EXPECT_EQ(model.dataGroupsRead.size(), 3u);
-  EXPECT_EQ(storeChipFile(model, {0x42, 0x00})->kind, ChipReaderErrorKind::unknownTag);
+  EXPECT_EQ(storeChipFile(model, {0x42, 0x00}).error().kind, ChipReaderErrorKind::unknownTag);
 }
 
 TEST(NFCPassportModelTest, DG13CountryParserChosenByIssuingState) {

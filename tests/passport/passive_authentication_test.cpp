@@ -19,7 +19,7 @@ struct ReadChip {
 
   explicit ReadChip(ChipFixtureVariant variant = ChipFixtureVariant::good)
       : fixture(devkit::buildChipFixture({.variant = variant})) {
-    for (const auto& file : fixture.files()) EXPECT_FALSE(storeChipFile(*model, file));
+    for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(*model, file).ok());
     masterList = MasterList::fromPem(fixture.masterListPem);
     EXPECT_TRUE(masterList);
   }
@@ -166,7 +166,7 @@ TEST(PassiveAuthenticationTest, NoMasterListGivesNoSigningCertificate) {
 TEST(PassiveAuthenticationTest, NoSodFailsBothChecks) {
   NFCPassportModel model;
   auto fixture = devkit::buildChipFixture();
-  ASSERT_FALSE(storeChipFile(model, fixture.dataGroups.at(1)));
+  ASSERT_TRUE(storeChipFile(model, fixture.dataGroups.at(1)).ok());
   auto masterList = MasterList::fromPem(fixture.masterListPem);
   model.runPassiveAuthentication(&*masterList, true);
   const PassiveAuthenticationError noSod{PassiveAuthenticationErrorKind::missingSOD, "No SOD found"};
@@ -185,26 +185,27 @@ TEST(SodHashListTest, AlgorithmAndHashesOrTheTwoErrors) {
                                     derSequence({derInteger(18), derOctetString({0x01})}),
                                     derSequence({derInteger(17), derOctetString({0xCD})})});
   auto good = NFCPassportModel::readSODHashes(derSequence({derInteger(0), sha1, entries}));
-  ASSERT_TRUE(std::holds_alternative<SODHashes>(good));
-  EXPECT_EQ(std::get<SODHashes>(good).algorithm, "SHA1");
-  EXPECT_EQ(std::get<SODHashes>(good).hashes,
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good->algorithm, "SHA1");
+  EXPECT_EQ(good->hashes,
             (std::map<DataGroupId, std::string>{{DataGroupId::DG1, "AB01"}, {DataGroupId::SOD, "CD"}}));
 
   auto noAlgorithm = NFCPassportModel::readSODHashes(derSequence({derInteger(0), md5, entries}));
-  ASSERT_TRUE(std::holds_alternative<PassiveAuthenticationError>(noAlgorithm));
-  EXPECT_EQ(std::get<PassiveAuthenticationError>(noAlgorithm).text, "Unable to find hash algorythm used");
+  ASSERT_FALSE(noAlgorithm.ok());
+  EXPECT_EQ(noAlgorithm.error().text, "Unable to find hash algorythm used");
 
   auto noHashes = NFCPassportModel::readSODHashes(derSequence({derInteger(0), sha1, derSequence({})}));
-  ASSERT_TRUE(std::holds_alternative<PassiveAuthenticationError>(noHashes));
-  EXPECT_EQ(std::get<PassiveAuthenticationError>(noHashes).text, "Unable to extract hashes");
+  ASSERT_FALSE(noHashes.ok());
+  EXPECT_EQ(noHashes.error().text, "Unable to extract hashes");
 
   auto garbage = NFCPassportModel::readSODHashes({0x30, 0x85, 0x01});
-  ASSERT_TRUE(std::holds_alternative<PassiveAuthenticationError>(garbage));
+  ASSERT_FALSE(garbage.ok());
+  EXPECT_EQ(garbage.error().kind, PassiveAuthenticationErrorKind::unreadableHashList);
 }
 
 TEST(ChipFixtureTest, DG2CarriesADecodableFace) {
   NFCPassportModel model;
-  ASSERT_FALSE(storeChipFile(model, devkit::buildChipFixture().dataGroups.at(2)));
+  ASSERT_TRUE(storeChipFile(model, devkit::buildChipFixture().dataGroups.at(2)).ok());
   EXPECT_EQ(model.faceImageData(), devkit::fixtureFaceJpeg());
   auto face = model.chipFaceImage();
   ASSERT_TRUE(face);

@@ -40,8 +40,8 @@ const std::vector<ReferenceSet>& referenceSetList() {
 
 std::unique_ptr<NFCPassportModel> readSet(const ReferenceSet& set, const std::string& sodSet) {
   auto model = std::make_unique<NFCPassportModel>();
-  for (const auto& file : set.files) EXPECT_FALSE(storeChipFile(*model, readEmrtdReferenceFile(file))) << file;
-  EXPECT_FALSE(storeChipFile(*model, readEmrtdReferenceFile(sodSet + "/EF.SOD.bin")));
+  for (const auto& file : set.files) EXPECT_TRUE(storeChipFile(*model, readEmrtdReferenceFile(file)).ok()) << file;
+  EXPECT_TRUE(storeChipFile(*model, readEmrtdReferenceFile(sodSet + "/EF.SOD.bin")).ok());
   return model;
 }
 
@@ -116,7 +116,7 @@ TEST(ReferenceChipTest, FlippedSignatureBitFailsTheSignature) {
   auto sod = readEmrtdReferenceFile("bsi/EF.SOD.bin");
   sod[sod.size() - 10] ^= 0x01;  // inside the signature, the last field of the SignerInfo
   auto model = readSet({"bsi", {"bsi/DG1.bin"}, {}, {}}, "bsi");
-  ASSERT_FALSE(storeChipFile(*model, sod));
+  ASSERT_TRUE(storeChipFile(*model, sod).ok());
   model->runPassiveAuthentication(nullptr, true);
   EXPECT_FALSE(model->documentSigningCertificateVerified);
   EXPECT_EQ(model->hashVerifications(), (std::map<int, bool>{{1, false}}));

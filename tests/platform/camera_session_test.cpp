@@ -15,7 +15,7 @@ using testing::ScriptedCameraSystem;
 using testing::solidImage;
 
 struct FrameRecorder : VideoDataOutputDelegate {
-  explicit FrameRecorder(std::shared_ptr<VirtualDispatcher> loop) : loop(std::move(loop)) {}
+  explicit FrameRecorder(std::shared_ptr<VirtualDispatcher> dispatcher) : loop(std::move(dispatcher)) {}
   void didOutputFrame(const VideoFrame& frame) override {
     frames.push_back(frame);
     queues.push_back(loop->currentQueue());
@@ -45,9 +45,9 @@ class CameraSessionTest : public ::testing::Test {
         queue(t.loop->makeSerialQueue("frames")) {}
 
   void configure() {
-    std::string error;
-    auto input = DeviceInput::make(device, error);
-    ASSERT_TRUE(input) << error;
+    auto made = DeviceInput::make(device);
+    ASSERT_TRUE(made.ok()) << made.error();
+    const auto input = *made;
     ASSERT_TRUE(session->canAddInput(input));
     session->addInput(input);
     ASSERT_TRUE(session->canAddOutput(output));
@@ -111,17 +111,20 @@ TEST_F(CameraSessionTest, DropsFramesThatArriveWhileTheDelegateIsBusyUnlessAsked
 
 TEST_F(CameraSessionTest, RefusesASecondInputOrOutputOfTheSameKindAndReportsUnopenableDevices) {
   configure();
-  std::string error;
-  auto second = DeviceInput::make(device, error);
-  EXPECT_FALSE(session->canAddInput(second));
+  auto second = DeviceInput::make(device);
+  ASSERT_TRUE(second.ok());
+  EXPECT_FALSE(session->canAddInput(*second));
   EXPECT_FALSE(session->canAddOutput(std::make_shared<VideoDataOutput>()));
   EXPECT_FALSE(session->canAddOutput(output)) << "already added";
   EXPECT_TRUE(session->canAddOutput(std::make_shared<PhotoOutput>()));
 
   device->failOpen("busy");
-  EXPECT_FALSE(DeviceInput::make(device, error));
-  EXPECT_EQ(error, "busy");
-  EXPECT_FALSE(DeviceInput::make(nullptr, error));
+  const auto busy = DeviceInput::make(device);
+  ASSERT_FALSE(busy.ok());
+  EXPECT_EQ(busy.error(), "busy");
+  const auto none = DeviceInput::make(nullptr);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), "no capture device");
 }
 
 TEST_F(CameraSessionTest, PhotoCarriesJpegDataAndTheOrientationOfItsConnection) {
@@ -186,8 +189,7 @@ TEST(PreviewLayerTest, AspectFillMapsLayerRectanglesToSensorCoordinates) {
   auto system = std::make_shared<ScriptedCameraSystem>(t.loop);
   auto device = system->addDevice();
   auto session = system->makeSession();
-  std::string error;
-  session->addInput(DeviceInput::make(device, error));
+  session->addInput(DeviceInput::make(device).value_or(nullptr));
   session->setSessionPreset(SessionPreset::hd1920x1080);
 
   PreviewLayer layer;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
+#include "platform/image_counters.hpp"
+#include "platform/image_crop.hpp"
+#include "platform/opencv_image.hpp"
+
 namespace ardenlume::platform {
 namespace {
 
@@ -30,6 +36,111 @@ TEST(ImageTest, JpegRoundTripKeepsSizeAndRejectsGarbage) {
   EXPECT_FALSE(Image::fromJpeg({0xFF, 0xD8, 0xFF}));
   EXPECT_FALSE(Image().jpegData(1.0));
   EXPECT_TRUE(Image(2, 2, 3, {1, 2, 3}).empty()) << "pixels that do not fit the size make an empty image";
+}
+
+// Each pixel holds its column, its row and a constant, so any crop shows
+// where it came from.
+Image coordinateImage(int width, int height, ImageOrientation orientation = ImageOrientation::up,
+                      double scale = 1.0) {
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 77});
+    }
+  }
+  return Image(width, height, 3, std::move(pixels), orientation, scale);
+}
+
+std::vector<std::uint8_t> expectedRegion(int x, int y, int width, int height) {
+  std::vector<std::uint8_t> out;
+  for (int row = y; row < y + height; ++row) {
+    for (int col = x; col < x + width; ++col) {
+      out.insert(out.end(), {static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row), 77});
+    }
+  }
+  return out;
+}
+
+TEST(ImageCropTest, CropIsAViewOntoTheSameBufferKeepingOrientationAndScale) {
+  struct Case {
+    const char* name;
+    Rect rect;
+    int x, y, width, height;  // the expected whole-pixel region
+  };
+  const std::vector<Case> cases = {
+      {"inside", {10, 5, 20, 8}, 10, 5, 20, 8},
+      {"fractional edges grow to whole pixels", {10.5, 5.2, 3.1, 2.5}, 10, 5, 4, 3},
+      {"clipped at the right and bottom", {50, 30, 100, 100}, 50, 30, 14, 10},
+      {"clipped at the left and top", {-5, -3, 8, 6}, 0, 0, 3, 3},
+      {"whole image", {0, 0, 64, 40}, 0, 0, 64, 40},
+  };
+  const auto image = std::make_shared<const Image>(coordinateImage(64, 40, ImageOrientation::right, 2.0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImagePtr crop = cropped(image, c.rect);
+    ASSERT_NE(crop, nullptr);
+    EXPECT_TRUE(crop->sharesPixelsWith(*image));
+    EXPECT_EQ(crop->data(), image->data() + c.y * image->stride() + c.x * 3) << "no pixel was copied";
+    EXPECT_EQ(crop->stride(), image->stride());
+    EXPECT_EQ(crop->width(), c.width);
+    EXPECT_EQ(crop->height(), c.height);
+    EXPECT_EQ(crop->orientation(), ImageOrientation::right);
+    EXPECT_EQ(crop->scale(), 2.0);
+    EXPECT_EQ(crop->pixels(), expectedRegion(c.x, c.y, c.width, c.height));
+  }
+  EXPECT_EQ(cropped(image, {64, 0, 5, 5}), nullptr) << "touching the edge only";
+  EXPECT_EQ(cropped(image, {-10, -10, 5, 5}), nullptr);
+  EXPECT_EQ(cropped(nullptr, {0, 0, 5, 5}), nullptr);
+}
+
+TEST(ImageCropTest, CropOfACropAddsUpAndOutlivesTheOriginal) {
+  ImagePtr inner;
+  {
+    const auto image = std::make_shared<const Image>(coordinateImage(64, 40));
+    const ImagePtr outer = cropped(image, {8, 4, 40, 30});
+    inner = cropped(outer, {2, 3, 5, 4});
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->sharesPixelsWith(*image));
+  }
+  EXPECT_EQ(inner->pixels(), expectedRegion(10, 7, 5, 4)) << "the view keeps the buffer alive";
+  EXPECT_FALSE(inner->isContiguous());
+}
+
+TEST(ImageCropTest, ViewsEncodeAndConvertLikeTheirPackedCopy) {
+  const auto image = std::make_shared<const Image>(coordinateImage(64, 40));
+  const ImagePtr crop = cropped(image, {9, 7, 33, 17});
+  ASSERT_NE(crop, nullptr);
+  const Image packed(crop->width(), crop->height(), 3, crop->pixels());
+  EXPECT_EQ(crop->jpegData(0.9), packed.jpegData(0.9));
+  const cv::Mat view = matView(*crop);
+  EXPECT_EQ(view.data, crop->data());
+  EXPECT_EQ(view.at<cv::Vec3b>(2, 3), cv::Vec3b(12, 9, 77));
+  const Image turned = crop->withOrientation(ImageOrientation::left);
+  EXPECT_TRUE(turned.sharesPixelsWith(*image));
+  EXPECT_EQ(turned.orientation(), ImageOrientation::left);
+}
+
+TEST(ImageFromMatTest, AdoptsAMatrixHandedOverAloneAndCopiesAShareOne) {
+  ImageCounters& counters = imageCounters();
+
+  cv::Mat alone(4, 6, CV_8UC3, cv::Scalar(1, 2, 3));
+  const std::uint8_t* buffer = alone.data;
+  const auto copiesBefore = counters.pixelCopies.load();
+  const ImagePtr adopted = imageFromMat(std::move(alone));
+  EXPECT_EQ(adopted->data(), buffer);
+  EXPECT_EQ(counters.pixelCopies.load(), copiesBefore);
+
+  cv::Mat kept(4, 6, CV_8UC3, cv::Scalar(1, 2, 3));
+  const ImagePtr copied = imageFromMat(kept);
+  EXPECT_NE(copied->data(), kept.data);
+  EXPECT_EQ(counters.pixelCopies.load(), copiesBefore + 1);
+  kept.setTo(cv::Scalar(9, 9, 9));
+  EXPECT_EQ(copied->row(0)[0], 1) << "writing the caller's matrix leaves the image alone";
+
+  const Image source = coordinateImage(8, 8);
+  const ImagePtr fromView = imageFromMat(matView(source));
+  EXPECT_FALSE(fromView->sharesPixelsWith(source)) << "a matrix over someone else's pixels is copied";
+  EXPECT_EQ(fromView->pixels(), source.pixels());
 }
 
 }  // namespace

@@ -32,7 +32,12 @@ TEST(VisualFormatTest, UnknownNamesAndMalformedTextGiveNothing) {
   auto parent = std::make_shared<View>();
   auto a = std::make_shared<View>();
   parent->addSubview(a);
-  for (const char* format : {"H:|[x]|", "H:|-8[a]|", "H:|[a", "H:|[a(40)]|", "H:[a]junk"}) {
+  // Numbers that are no numbers (".", "1.2.3") or beyond a double give
+  // nothing too, rather than an exception out of the parser.
+  const std::string huge(400, '9');
+  for (const std::string format : {"H:|[x]|", "H:|-8[a]|", "H:|[a", "H:|[a(40)]|", "H:[a]junk", "H:|-.-[a]|",
+                                   "H:|-1.2.3-[a]|", "V:[a(==.)]", ("H:|-" + huge + "-[a]|").c_str(),
+                                   ("V:[a(==" + huge + ")]").c_str()}) {
     EXPECT_TRUE(constraintsWithVisualFormat(format, {{"a", a}}).empty()) << format;
   }
 }

@@ -23,8 +23,7 @@ struct BatchRecorder : MetadataOutputObjectsDelegate {
 class MetadataOutputTest : public ::testing::Test {
  protected:
   MetadataOutputTest() {
-    std::string error;
-    session->addInput(DeviceInput::make(device, error));
+    session->addInput(DeviceInput::make(device).value_or(nullptr));
     session->addOutput(output);
     output->setMetadataObjectsDelegate(recorder, t.loop->makeSerialQueue("codes"));
   }

@@ -13,7 +13,7 @@ namespace {
 
 // Frames handed over on the processing queue and collected on the main loop.
 struct MainLoopCollector : VideoDataOutputDelegate {
-  explicit MainLoopCollector(std::shared_ptr<MainRunLoop> loop) : loop(std::move(loop)) {}
+  explicit MainLoopCollector(std::shared_ptr<MainRunLoop> mainLoop) : loop(std::move(mainLoop)) {}
   void didOutputFrame(const VideoFrame& frame) override {
     const bool onMain = loop->isMainThread();
     loop->post([this, frame, onMain] {
@@ -43,10 +43,10 @@ class OpenCvCameraTest : public ::testing::Test {
     EXPECT_TRUE(device);
     if (!device) return nullptr;
     auto session = system->makeSession();
-    std::string error;
-    auto input = DeviceInput::make(device, error);
-    EXPECT_TRUE(input) << error;
-    if (!input) return nullptr;
+    auto made = DeviceInput::make(device);
+    EXPECT_TRUE(made.ok()) << made.error();
+    if (!made.ok()) return nullptr;
+    const auto input = *made;
     session->addInput(input);
     auto output = std::make_shared<VideoDataOutput>();
     output->setAlwaysDiscardsLateVideoFrames(false);
@@ -118,9 +118,9 @@ TEST_F(OpenCvCameraTest, ReadsAVideoFile) {
 
 TEST_F(OpenCvCameraTest, AMissingSourceCannotBeOpened) {
   OpenCvCameraSystem cameras(loop, {OpenCvCameraSource::parse((dir / "absent.mp4").string())});
-  std::string error;
-  EXPECT_FALSE(DeviceInput::make(cameras.devices().at(0), error));
-  EXPECT_FALSE(error.empty());
+  const auto made = DeviceInput::make(cameras.devices().at(0));
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error(), "no such camera source: " + (dir / "absent.mp4").string());
 }
 
 TEST(OpenCvCameraSourceTest, ParsesOptions) {

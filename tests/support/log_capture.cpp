@@ -6,7 +6,7 @@
 namespace ardenlume::testing {
 
 struct LogCapture::Sink final : LogSink {
-  void write(const std::string& line) override {
+  void write(LogLevel, const std::string& line) override {
     std::lock_guard lock(mutex);
     lines.push_back(line);
   }

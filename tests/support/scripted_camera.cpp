@@ -32,12 +32,9 @@ void ScriptedCameraDevice::raiseStreamError(const std::string& message) {
   if (onError_) onError_(message);
 }
 
-bool ScriptedCameraDevice::open(std::string& error) {
-  if (openError_) {
-    error = *openError_;
-    return false;
-  }
-  return true;
+Result<void, std::string> ScriptedCameraDevice::open() {
+  if (openError_) return *openError_;
+  return {};
 }
 
 bool ScriptedCameraDevice::supportsPreset(SessionPreset preset) const {

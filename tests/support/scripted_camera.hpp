@@ -39,7 +39,7 @@ class ScriptedCameraDevice final : public platform::CameraDevice,
   [[nodiscard]] int startCount() const { return starts_; }
   [[nodiscard]] int stopCount() const { return stops_; }
 
-  bool open(std::string& error) override;
+  Result<void, std::string> open() override;
   [[nodiscard]] bool supportsPreset(platform::SessionPreset preset) const override;
   [[nodiscard]] Size frameSize(platform::SessionPreset preset) const override;
   [[nodiscard]] bool startStreaming(platform::SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) override;

@@ -11,6 +11,5 @@ struct Subcommand {
 };
 
 int runPassport(int argc, char** argv);
-int runMatch(int argc, char** argv);
 
 }  // namespace ardenlume::demo

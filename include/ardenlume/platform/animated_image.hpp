@@ -6,11 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/image.hpp"
 
 namespace ardenlume::platform {
 
-struct AnimatedImage {
+struct ARDENLUME_EXPORT AnimatedImage {
   std::vector<ImagePtr> frames;      // BGRA, all of one size
   std::vector<double> frameDurations;  // seconds, one per frame
 

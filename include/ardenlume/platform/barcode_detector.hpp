@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/geometry.hpp"
 #include "ardenlume/platform/image.hpp"
 
@@ -18,14 +19,14 @@ namespace ardenlume::platform {
 
 enum class BarcodeFormat { ean8, ean13, pdf417, qr };
 
-struct DetectedBarcode {
+struct ARDENLUME_EXPORT DetectedBarcode {
   BarcodeFormat format = BarcodeFormat::qr;
   std::string text;
   // The code's corners in frame pixels, clockwise from its top left.
   std::array<Point, 4> corners{};
 };
 
-class BarcodeDetector {
+class ARDENLUME_EXPORT BarcodeDetector {
  public:
   virtual ~BarcodeDetector() = default;
   // The codes of the wanted formats in `frame` (two-dimensional codes first);
@@ -36,6 +37,6 @@ class BarcodeDetector {
 
 // The text of raw code bytes: each byte becomes the Latin-1 character of the
 // same value.
-[[nodiscard]] std::string latin1Text(const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] ARDENLUME_EXPORT std::string latin1Text(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace ardenlume::platform

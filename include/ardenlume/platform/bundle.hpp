@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/files.hpp"
 #include "ardenlume/platform/image.hpp"
 
 namespace ardenlume::platform {
 
-class Bundle {
+class ARDENLUME_EXPORT Bundle {
  public:
   explicit Bundle(std::shared_ptr<FileSystem> files) : files_(std::move(files)) {}
 

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "ardenlume/export.hpp"
+#include "ardenlume/result.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 #include "ardenlume/platform/drawing.hpp"
 #include "ardenlume/platform/geometry.hpp"
@@ -50,13 +52,13 @@ enum class SessionPreset { high, photo, hd1920x1080, hd1280x720, vga640x480 };
 
 // The nominal landscape frame size of a preset; nothing for the presets that
 // leave the size to the device.
-[[nodiscard]] std::optional<Size> presetDimensions(SessionPreset preset);
+[[nodiscard]] ARDENLUME_EXPORT std::optional<Size> presetDimensions(SessionPreset preset);
 
 // How frames are turned before delivery, and how the sensor is mounted.
 enum class VideoOrientation { portrait, portraitUpsideDown, landscapeRight, landscapeLeft };
 
 // Clockwise quarter turns that bring a frame in orientation `from` to `to`.
-[[nodiscard]] int quarterTurnsBetween(VideoOrientation from, VideoOrientation to);
+[[nodiscard]] ARDENLUME_EXPORT int quarterTurnsBetween(VideoOrientation from, VideoOrientation to);
 
 enum class VideoGravity { resizeAspect, resizeAspectFill, resize };
 
@@ -79,7 +81,7 @@ enum class CameraNotification {
 };
 
 // Ends an observation when released (or when `cancel` is called).
-class Observation {
+class ARDENLUME_EXPORT Observation {
  public:
   explicit Observation(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
   ~Observation() { cancel(); }
@@ -96,7 +98,7 @@ using ObservationPtr = std::unique_ptr<Observation>;
 
 // Notifications posted and observed on the main run loop. `sender` narrows an
 // observation to one object (a session or a device); null observes all.
-class NotificationCenter {
+class ARDENLUME_EXPORT NotificationCenter {
  public:
   using Handler = std::function<void()>;
   [[nodiscard]] ObservationPtr addObserver(CameraNotification name, const void* sender, Handler handler);
@@ -115,14 +117,14 @@ class NotificationCenter {
 
 // One video frame: its pixels (turned to the delivering connection's
 // orientation) and its presentation time in seconds since streaming began.
-struct VideoFrame {
+struct ARDENLUME_EXPORT VideoFrame {
   ImagePtr image;
   double presentationTime = 0;
 };
 
 // A camera. Backends derive from it and supply the frames; the focus, torch
 // and configuration-lock state is kept here for every backend.
-class CameraDevice {
+class ARDENLUME_EXPORT CameraDevice {
  public:
   struct Description {
     std::string uniqueID;
@@ -149,8 +151,8 @@ class CameraDevice {
   [[nodiscard]] VideoOrientation sensorOrientation() const { return description_.sensorOrientation; }
 
   // --- backend hooks ---
-  // Prepares the device for an input; false when it cannot be used.
-  [[nodiscard]] virtual bool open(std::string& error) = 0;
+  // Prepares the device for an input; the reason when it cannot be used.
+  [[nodiscard]] virtual Result<void, std::string> open() = 0;
   [[nodiscard]] virtual bool supportsPreset(SessionPreset preset) const = 0;
   // The landscape size of the frames the device streams under `preset`.
   [[nodiscard]] virtual Size frameSize(SessionPreset preset) const = 0;
@@ -189,10 +191,10 @@ class CameraDevice {
 };
 
 // A device opened for a session.
-class DeviceInput {
+class ARDENLUME_EXPORT DeviceInput {
  public:
   // The input for `device`; null (with `error` set) when the device cannot be opened.
-  [[nodiscard]] static std::shared_ptr<DeviceInput> make(const std::shared_ptr<CameraDevice>& device, std::string& error);
+  [[nodiscard]] static Result<std::shared_ptr<DeviceInput>, std::string> make(const std::shared_ptr<CameraDevice>& device);
   [[nodiscard]] const std::shared_ptr<CameraDevice>& device() const { return device_; }
 
  private:
@@ -201,7 +203,7 @@ class DeviceInput {
 };
 
 // The link between a session's input and one output.
-class CaptureConnection {
+class ARDENLUME_EXPORT CaptureConnection {
  public:
   [[nodiscard]] VideoOrientation videoOrientation() const { return orientation_.load(); }
   void setVideoOrientation(VideoOrientation o) { orientation_.store(o); }
@@ -219,7 +221,7 @@ class CaptureConnection {
 
 class CameraSession;
 
-class CaptureOutput {
+class ARDENLUME_EXPORT CaptureOutput {
  public:
   virtual ~CaptureOutput() = default;
   // The video connection; null until the output joins a session.
@@ -242,13 +244,13 @@ class CaptureOutput {
   std::shared_ptr<CaptureConnection> connection_;
 };
 
-class VideoDataOutputDelegate {
+class ARDENLUME_EXPORT VideoDataOutputDelegate {
  public:
   virtual ~VideoDataOutputDelegate() = default;
   virtual void didOutputFrame(const VideoFrame& frame) = 0;
 };
 
-class VideoDataOutput final : public CaptureOutput, public std::enable_shared_from_this<VideoDataOutput> {
+class ARDENLUME_EXPORT VideoDataOutput final : public CaptureOutput, public std::enable_shared_from_this<VideoDataOutput> {
  public:
   // Frames go to `delegate` (held weakly) on `queue`.
   void setSampleBufferDelegate(std::weak_ptr<VideoDataOutputDelegate> delegate, std::shared_ptr<SerialQueue> queue);
@@ -274,26 +276,26 @@ class VideoDataOutput final : public CaptureOutput, public std::enable_shared_fr
   std::atomic<std::uint64_t> dropped_{0};
 };
 
-struct PhotoSettings {
+struct ARDENLUME_EXPORT PhotoSettings {
   bool highResolutionPhotoEnabled = false;
   PhotoQualityPrioritization qualityPrioritization = PhotoQualityPrioritization::balanced;
 };
 
 // A processed photo: its encoded file data (JPEG, pixels in sensor
 // orientation) and the orientation in which to show it.
-struct CapturedPhoto {
+struct ARDENLUME_EXPORT CapturedPhoto {
   std::optional<std::vector<std::uint8_t>> fileData;
   ImageOrientation orientation = ImageOrientation::up;
 };
 
-class PhotoCaptureDelegate {
+class ARDENLUME_EXPORT PhotoCaptureDelegate {
  public:
   virtual ~PhotoCaptureDelegate() = default;
   // `error` is set when the capture failed.
   virtual void didFinishProcessingPhoto(const CapturedPhoto& photo, const std::optional<std::string>& error) = 0;
 };
 
-class PhotoOutput final : public CaptureOutput {
+class ARDENLUME_EXPORT PhotoOutput final : public CaptureOutput {
  public:
   [[nodiscard]] bool isHighResolutionCaptureEnabled() const { return highResolution_; }
   void setHighResolutionCaptureEnabled(bool on) { highResolution_ = on; }
@@ -316,7 +318,7 @@ class PhotoOutput final : public CaptureOutput {
 class CameraSystem;
 
 // A capture session: one device input, any outputs, a preset and a running state.
-class CameraSession : public std::enable_shared_from_this<CameraSession> {
+class ARDENLUME_EXPORT CameraSession : public std::enable_shared_from_this<CameraSession> {
  public:
   CameraSession(std::shared_ptr<Dispatcher> dispatcher, std::shared_ptr<NotificationCenter> notifications);
   ~CameraSession();
@@ -377,7 +379,7 @@ class CameraSession : public std::enable_shared_from_this<CameraSession> {
 // The layer showing a session's live picture: its frame, its gravity and its
 // connection's orientation. It converts between layer coordinates and the
 // capture output's normalised coordinates (0..1, sensor orientation).
-class PreviewLayer : public Layer {
+class ARDENLUME_EXPORT PreviewLayer : public Layer {
  public:
   PreviewLayer();
   void setSession(std::shared_ptr<CameraSession> session);
@@ -403,7 +405,7 @@ class PreviewLayer : public Layer {
 };
 
 // The cameras of this machine (or of a script) and the services around them.
-class CameraSystem {
+class ARDENLUME_EXPORT CameraSystem {
  public:
   explicit CameraSystem(std::shared_ptr<Dispatcher> dispatcher);
   virtual ~CameraSystem() = default;
@@ -426,6 +428,6 @@ class CameraSystem {
 };
 
 // Turns an image by `quarterTurns` clockwise quarter turns and converts it to `format`.
-[[nodiscard]] ImagePtr orientedFrame(const ImagePtr& image, int quarterTurns, PixelFormat format);
+[[nodiscard]] ARDENLUME_EXPORT ImagePtr orientedFrame(const ImagePtr& image, int quarterTurns, PixelFormat format);
 
 }  // namespace ardenlume::platform

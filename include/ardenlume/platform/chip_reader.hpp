@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/log_level.hpp"
 
 namespace ardenlume {
@@ -26,7 +27,7 @@ namespace ardenlume::platform {
 
 enum class ChipAccessKeyKind { mrzKey, cardAccessNumber };
 
-struct ChipReadOptions {
+struct ARDENLUME_EXPORT ChipReadOptions {
   // The key that opens the chip and what kind of key it is.
   std::string accessKey;
   ChipAccessKeyKind accessKeyKind = ChipAccessKeyKind::mrzKey;
@@ -49,7 +50,7 @@ struct ChipReadOptions {
 };
 
 // Exactly one of the two is set.
-struct ChipReadOutcome {
+struct ARDENLUME_EXPORT ChipReadOutcome {
   std::shared_ptr<NFCPassportModel> model;
   std::shared_ptr<const ChipReaderError> error;
 };
@@ -57,13 +58,13 @@ using ChipReadCompletion = std::function<void(ChipReadOutcome)>;
 
 // An ongoing read. Cancelling or releasing it ends the NFC session and
 // guarantees the completion never runs.
-class ChipReadHandle {
+class ARDENLUME_EXPORT ChipReadHandle {
  public:
   virtual ~ChipReadHandle() = default;
   virtual void cancel() = 0;
 };
 
-class ChipReader {
+class ARDENLUME_EXPORT ChipReader {
  public:
   virtual ~ChipReader() = default;
   // Starts a read. The completion runs on the main run loop.

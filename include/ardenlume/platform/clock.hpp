@@ -4,20 +4,22 @@
 
 #include <chrono>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
 using Date = std::chrono::system_clock::time_point;
 
 namespace platform {
 
-class Clock {
+class ARDENLUME_EXPORT Clock {
  public:
   virtual ~Clock() = default;
   [[nodiscard]] virtual Date now() const = 0;
 };
 
 // The system clock.
-class SystemClock final : public Clock {
+class ARDENLUME_EXPORT SystemClock final : public Clock {
  public:
   [[nodiscard]] Date now() const override { return std::chrono::system_clock::now(); }
 };

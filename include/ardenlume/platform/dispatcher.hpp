@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume::platform {
 
 using Task = std::function<void()>;
 
 // A one-shot timer on the main run loop. After `invalidate` it never fires.
-class Timer {
+class ARDENLUME_EXPORT Timer {
  public:
   virtual ~Timer() = default;
   virtual void invalidate() = 0;
@@ -20,14 +22,14 @@ class Timer {
 };
 
 // A serial queue: tasks run one at a time, in the order they were posted.
-class SerialQueue {
+class ARDENLUME_EXPORT SerialQueue {
  public:
   virtual ~SerialQueue() = default;
   virtual void async(Task task) = 0;
   [[nodiscard]] virtual const std::string& label() const = 0;
 };
 
-class Dispatcher {
+class ARDENLUME_EXPORT Dispatcher {
  public:
   virtual ~Dispatcher() = default;
   // Runs `task` on the main run loop after the tasks posted before it.

@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/geometry.hpp"
 #include "ardenlume/platform/graphics.hpp"
 
 namespace ardenlume::platform {
 
-struct PathElement {
+struct ARDENLUME_EXPORT PathElement {
   enum class Kind { move, line, arc, close };
   Kind kind = Kind::move;
   Point point;  // move and line: the target; arc: its end point
@@ -25,7 +26,7 @@ struct PathElement {
   friend bool operator==(const PathElement&, const PathElement&) = default;
 };
 
-class BezierPath {
+class ARDENLUME_EXPORT BezierPath {
  public:
   void moveTo(Point p);
   void addLineTo(Point p);
@@ -42,13 +43,13 @@ class BezierPath {
   Point current_;
 };
 
-struct StrokedPath {
+struct ARDENLUME_EXPORT StrokedPath {
   BezierPath path;
   Color strokeColor;
 };
 
 // A property animation. `repeatCount` of infinity repeats forever.
-struct BasicAnimation {
+struct ARDENLUME_EXPORT BasicAnimation {
   std::string keyPath;
   double fromValue = 0, toValue = 0;
   double duration = 0.25;
@@ -61,7 +62,7 @@ struct BasicAnimation {
   [[nodiscard]] double valueAt(double t) const;
 };
 
-class Layer : public std::enable_shared_from_this<Layer> {
+class ARDENLUME_EXPORT Layer : public std::enable_shared_from_this<Layer> {
  public:
   virtual ~Layer() = default;
 
@@ -93,12 +94,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
 };
 
 // Colours blended from the top edge (first) to the bottom edge (last).
-class GradientLayer : public Layer {
+class ARDENLUME_EXPORT GradientLayer : public Layer {
  public:
   std::vector<Color> colors;
 };
 
-class ShapeLayer : public Layer {
+class ARDENLUME_EXPORT ShapeLayer : public Layer {
  public:
   std::optional<BezierPath> path;
   std::optional<Color> strokeColor;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume::platform {
 
-class FileSystem {
+class ARDENLUME_EXPORT FileSystem {
  public:
   virtual ~FileSystem() = default;
   // The folder of the kit's resources (images, hints, master list, models).
@@ -29,7 +31,7 @@ class FileSystem {
 // resources beside the installed library (found from where it was loaded, so
 // a moved install still works), else ./resources; documents in
 // $ARDENLUME_DOCUMENTS, else $HOME/.local/share/ardenlume, else the temp folder.
-class LocalFileSystem : public FileSystem {
+class ARDENLUME_EXPORT LocalFileSystem : public FileSystem {
  public:
   LocalFileSystem();
   LocalFileSystem(std::filesystem::path resources, std::filesystem::path documents);
@@ -41,7 +43,7 @@ class LocalFileSystem : public FileSystem {
   std::filesystem::path documents_;
 };
 
-class RandomSource {
+class ARDENLUME_EXPORT RandomSource {
  public:
   virtual ~RandomSource() = default;
   // `count` random bytes; nothing when the source fails.
@@ -49,12 +51,12 @@ class RandomSource {
 };
 
 // Cryptographically secure bytes from OpenSSL.
-class SecureRandom final : public RandomSource {
+class ARDENLUME_EXPORT SecureRandom final : public RandomSource {
  public:
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> bytes(std::size_t count) override;
 };
 
-struct DeviceInfo {
+struct ARDENLUME_EXPORT DeviceInfo {
   std::string systemName;     // e.g. "Linux"
   std::string systemVersion;  // e.g. "6.1.0"
   std::string modelIdentifier;

@@ -5,21 +5,23 @@
 
 #include <algorithm>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume {
 
-struct Point {
+struct ARDENLUME_EXPORT Point {
   double x = 0;
   double y = 0;
   friend bool operator==(const Point&, const Point&) = default;
 };
 
-struct Size {
+struct ARDENLUME_EXPORT Size {
   double width = 0;
   double height = 0;
   friend bool operator==(const Size&, const Size&) = default;
 };
 
-struct Rect {
+struct ARDENLUME_EXPORT Rect {
   double x = 0;
   double y = 0;
   double width = 0;

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume::platform {
 
-struct Color {
+struct ARDENLUME_EXPORT Color {
   double red = 0, green = 0, blue = 0, alpha = 1;
 
   static Color clear() { return {0, 0, 0, 0}; }
@@ -18,7 +20,7 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-struct Font {
+struct ARDENLUME_EXPORT Font {
   std::string name;  // empty for the system font
   double size = 17;
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 #include "ardenlume/platform/files.hpp"
 
@@ -19,14 +20,14 @@ namespace ardenlume::platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-struct HttpRequest {
+struct ARDENLUME_EXPORT HttpRequest {
   std::string method;  // "GET" or "POST"
   std::string url;
   HttpHeaders headers;  // sent after the session's default headers, replacing same-named ones
   std::string body;
 };
 
-struct HttpResponse {
+struct ARDENLUME_EXPORT HttpResponse {
   long statusCode = 0;
   // The Content-Type header as the server sent it; nothing when it sent none.
   std::optional<std::string> contentType;
@@ -35,19 +36,19 @@ struct HttpResponse {
 
 // A response, or the transport's description of why there is none (refused
 // connection, time-out, rejected certificate...).
-struct HttpOutcome {
+struct ARDENLUME_EXPORT HttpOutcome {
   std::optional<HttpResponse> response;
   std::string error;
 };
 
 using HttpCompletion = std::function<void(HttpOutcome)>;
 
-struct HttpSessionSettings {
+struct ARDENLUME_EXPORT HttpSessionSettings {
   // Longest wait for data on a request, in seconds.
   double timeoutSeconds = 60.0;
 };
 
-class HttpSession {
+class ARDENLUME_EXPORT HttpSession {
  public:
   virtual ~HttpSession() = default;
   // Sends `request`; `completion` runs once, on the main run loop.
@@ -56,21 +57,21 @@ class HttpSession {
   [[nodiscard]] virtual const HttpHeaders& defaultHeaders() const = 0;
 };
 
-class HttpClient {
+class ARDENLUME_EXPORT HttpClient {
  public:
   virtual ~HttpClient() = default;
   [[nodiscard]] virtual std::shared_ptr<HttpSession> makeSession(const HttpSessionSettings& settings) = 0;
 };
 
 // What the User-Agent says about the host application; empty parts read "Unknown".
-struct HostAppInfo {
+struct ARDENLUME_EXPORT HostAppInfo {
   std::string executableName;  // empty: the running program's file name
   std::string shortVersion;
   std::string identifier;
   std::string buildNumber;
 };
 
-struct CurlHttpClientOptions {
+struct ARDENLUME_EXPORT CurlHttpClientOptions {
   // Trusted certificate authorities in PEM; empty for the system's store.
   // Peer and host name are always verified.
   std::filesystem::path caFile;
@@ -81,7 +82,7 @@ struct CurlHttpClientOptions {
 
 // The libcurl client. Each session runs its transfers one at a time on its own
 // serial queue of `dispatcher` and posts completions to the main run loop.
-[[nodiscard]] std::shared_ptr<HttpClient> makeCurlHttpClient(std::shared_ptr<Dispatcher> dispatcher,
+[[nodiscard]] ARDENLUME_EXPORT std::shared_ptr<HttpClient> makeCurlHttpClient(std::shared_ptr<Dispatcher> dispatcher,
                                                              DeviceInfo device, CurlHttpClientOptions options = {});
 
 }  // namespace ardenlume::platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
+
 namespace ardenlume::platform {
 
 class View;
@@ -14,7 +16,7 @@ class View;
 enum class LayoutAttribute { none, top, leading, bottom, trailing, width, height, centerX, centerY };
 
 // firstItem.firstAttribute == secondItem.secondAttribute * multiplier + constant
-struct LayoutConstraint : std::enable_shared_from_this<LayoutConstraint> {
+struct ARDENLUME_EXPORT LayoutConstraint : std::enable_shared_from_this<LayoutConstraint> {
   std::weak_ptr<View> firstItem;
   LayoutAttribute firstAttribute = LayoutAttribute::none;
   std::weak_ptr<View> secondItem;
@@ -38,9 +40,9 @@ struct LayoutConstraint : std::enable_shared_from_this<LayoutConstraint> {
 };
 using ConstraintPtr = std::shared_ptr<LayoutConstraint>;
 
-void activateConstraints(const std::vector<ConstraintPtr>& constraints);
+ARDENLUME_EXPORT void activateConstraints(const std::vector<ConstraintPtr>& constraints);
 
-class LayoutAnchor {
+class ARDENLUME_EXPORT LayoutAnchor {
  public:
   LayoutAnchor(std::weak_ptr<View> view, LayoutAttribute attribute, bool safeArea = false)
       : view_(std::move(view)), attribute_(attribute), safeArea_(safeArea) {}
@@ -60,7 +62,7 @@ class LayoutAnchor {
 // inactive, each carrying the format as its identifier. Views, spacings
 // ("-N-", "-" for the standard 8) and explicit sizes "(==N)" are understood;
 // an unknown name or malformed text gives no constraints.
-[[nodiscard]] std::vector<ConstraintPtr> constraintsWithVisualFormat(
+[[nodiscard]] ARDENLUME_EXPORT std::vector<ConstraintPtr> constraintsWithVisualFormat(
     const std::string& format, const std::map<std::string, std::shared_ptr<View>>& views);
 
 }  // namespace ardenlume::platform

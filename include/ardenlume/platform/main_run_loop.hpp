@@ -10,11 +10,12 @@
 #include <mutex>
 #include <thread>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 
 namespace ardenlume::platform {
 
-class MainRunLoop final : public Dispatcher, public std::enable_shared_from_this<MainRunLoop> {
+class ARDENLUME_EXPORT MainRunLoop final : public Dispatcher, public std::enable_shared_from_this<MainRunLoop> {
  public:
   MainRunLoop();
   ~MainRunLoop() override;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/barcode_detector.hpp"
 #include "ardenlume/platform/camera.hpp"
 
@@ -24,7 +25,7 @@ namespace ardenlume::platform {
 enum class MetadataObjectType { ean8Code, ean13Code, pdf417Code, qrCode, face };
 
 // Something the camera recognised in a frame.
-class MetadataObject {
+class ARDENLUME_EXPORT MetadataObject {
  public:
   MetadataObject(MetadataObjectType type, Rect bounds) : type_(type), bounds_(bounds) {}
   virtual ~MetadataObject() = default;
@@ -37,7 +38,7 @@ class MetadataObject {
 };
 
 // A barcode or two-dimensional code with its text, when it has one.
-class MachineReadableCodeObject final : public MetadataObject {
+class ARDENLUME_EXPORT MachineReadableCodeObject final : public MetadataObject {
  public:
   MachineReadableCodeObject(MetadataObjectType type, Rect bounds, std::optional<std::string> stringValue)
       : MetadataObject(type, bounds), stringValue_(std::move(stringValue)) {}
@@ -49,13 +50,13 @@ class MachineReadableCodeObject final : public MetadataObject {
 
 using MetadataObjects = std::vector<std::shared_ptr<const MetadataObject>>;
 
-class MetadataOutputObjectsDelegate {
+class ARDENLUME_EXPORT MetadataOutputObjectsDelegate {
  public:
   virtual ~MetadataOutputObjectsDelegate() = default;
   virtual void didOutputMetadataObjects(const MetadataObjects& objects) = 0;
 };
 
-class MetadataOutput final : public CaptureOutput, public std::enable_shared_from_this<MetadataOutput> {
+class ARDENLUME_EXPORT MetadataOutput final : public CaptureOutput, public std::enable_shared_from_this<MetadataOutput> {
  public:
   // Without a detector the output finds nothing and offers no types.
   explicit MetadataOutput(std::shared_ptr<BarcodeDetector> detector);

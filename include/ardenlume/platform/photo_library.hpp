@@ -7,27 +7,28 @@
 #include <memory>
 #include <optional>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/image.hpp"
 #include "ardenlume/platform/view_controller.hpp"
 
 namespace ardenlume::platform {
 
 // What the user chose: the picture as taken, and an edited version if any.
-struct PickedMedia {
+struct ARDENLUME_EXPORT PickedMedia {
   ImagePtr originalImage;
   ImagePtr editedImage;
 };
 
 class ImagePickerController;
 
-class ImagePickerControllerDelegate {
+class ARDENLUME_EXPORT ImagePickerControllerDelegate {
  public:
   virtual ~ImagePickerControllerDelegate() = default;
   virtual void imagePickerDidFinishPicking(ImagePickerController& picker, const PickedMedia& media) = 0;
   virtual void imagePickerDidCancel(ImagePickerController& picker) = 0;
 };
 
-class PhotoLibrary {
+class ARDENLUME_EXPORT PhotoLibrary {
  public:
   virtual ~PhotoLibrary() = default;
   // Asks the user for one picture; `answer` gets the choice, or nothing when
@@ -37,7 +38,7 @@ class PhotoLibrary {
 
 enum class ImagePickerSourceType { photoLibrary, camera };
 
-class ImagePickerController : public ViewController {
+class ARDENLUME_EXPORT ImagePickerController : public ViewController {
  public:
   explicit ImagePickerController(std::shared_ptr<Environment> environment) : ViewController(std::move(environment)) {}
 

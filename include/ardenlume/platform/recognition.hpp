@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/geometry.hpp"
 #include "ardenlume/platform/image.hpp"
 
@@ -17,7 +18,7 @@ namespace ardenlume::platform {
 
 enum class RecognitionLevel { fast, accurate };
 
-struct TextRecognitionRequest {
+struct ARDENLUME_EXPORT TextRecognitionRequest {
   RecognitionLevel recognitionLevel = RecognitionLevel::accurate;
   bool usesLanguageCorrection = true;
   // Alternatives reported per line, best first.
@@ -28,12 +29,12 @@ struct TextRecognitionRequest {
 
 // One recognised line: its box (normalised to 0..1, origin bottom left) and
 // its candidate texts, best first.
-struct RecognizedText {
+struct ARDENLUME_EXPORT RecognizedText {
   Rect boundingBox;
   std::vector<std::string> candidates;
 };
 
-struct TextRecognitionOutcome {
+struct ARDENLUME_EXPORT TextRecognitionOutcome {
   // Set when the request could not be performed at all.
   std::optional<std::string> error;
   // The lines in reading order; nothing when the recogniser produced no
@@ -41,7 +42,7 @@ struct TextRecognitionOutcome {
   std::optional<std::vector<RecognizedText>> observations;
 };
 
-class TextRecognizer {
+class ARDENLUME_EXPORT TextRecognizer {
  public:
   using Completion = std::function<void(TextRecognitionOutcome)>;
   virtual ~TextRecognizer() = default;
@@ -57,7 +58,7 @@ class TextRecognizer {
 
 // ---- faces ----
 
-class FaceDetector {
+class ARDENLUME_EXPORT FaceDetector {
  public:
   virtual ~FaceDetector() = default;
   // The face boxes in pixels of the image as stored (origin top left), the
@@ -67,7 +68,7 @@ class FaceDetector {
 
 // ---- rectangles ----
 
-struct RectangleDetectionSettings {
+struct ARDENLUME_EXPORT RectangleDetectionSettings {
   int maximumObservations = 1;
   float minimumConfidence = 0.0F;
   // Of the image's shorter side.
@@ -79,7 +80,7 @@ struct RectangleDetectionSettings {
 
 // A rectangle's corners normalised to 0..1, origin bottom left, as seen by the
 // detector (top means larger y).
-struct RectangleObservation {
+struct ARDENLUME_EXPORT RectangleObservation {
   Point topLeft;
   Point topRight;
   Point bottomRight;
@@ -87,7 +88,7 @@ struct RectangleObservation {
   float confidence = 0;
 };
 
-class RectangleDetector {
+class ARDENLUME_EXPORT RectangleDetector {
  public:
   virtual ~RectangleDetector() = default;
   // The rectangles found in the upright image, at most

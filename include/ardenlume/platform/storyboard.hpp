@@ -8,13 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/view_controller.hpp"
 
 namespace ardenlume::platform {
 
 using SceneFactory = std::function<ViewControllerPtr(const std::shared_ptr<Environment>&)>;
 
-class Storyboard {
+class ARDENLUME_EXPORT Storyboard {
  public:
   Storyboard(std::optional<std::string> name, std::shared_ptr<Environment> environment)
       : name_(std::move(name)), environment_(std::move(environment)) {}
@@ -46,6 +47,6 @@ class Storyboard {
 };
 
 // Prints `message` to standard error and stops the program.
-[[noreturn]] void fatalError(const std::string& message);
+[[noreturn]] ARDENLUME_EXPORT void fatalError(const std::string& message);
 
 }  // namespace ardenlume::platform

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/bundle.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 #include "ardenlume/platform/photo_library.hpp"
@@ -19,7 +20,7 @@ namespace ardenlume::platform {
 
 enum class TransitionKind { present, dismiss, push, pop };
 
-class UserInterface {
+class ARDENLUME_EXPORT UserInterface {
  public:
   virtual ~UserInterface() = default;
 

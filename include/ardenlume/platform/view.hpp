@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/animated_image.hpp"
 #include "ardenlume/platform/drawing.hpp"
 #include "ardenlume/platform/geometry.hpp"
@@ -19,20 +20,20 @@
 
 namespace ardenlume::platform {
 
-struct EdgeInsets {
+struct ARDENLUME_EXPORT EdgeInsets {
   double top = 0, left = 0, bottom = 0, right = 0;
   friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
 };
 
 // The largest rectangle of `content`'s aspect ratio that fits in `bounds`,
 // centred in it; zero when either has no area.
-[[nodiscard]] Rect aspectFitRect(Size content, const Rect& bounds);
+[[nodiscard]] ARDENLUME_EXPORT Rect aspectFitRect(Size content, const Rect& bounds);
 
 enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center };
 
 enum AutoresizingMask : unsigned { autoresizingNone = 0, flexibleWidth = 1, flexibleHeight = 2 };
 
-class View : public std::enable_shared_from_this<View> {
+class ARDENLUME_EXPORT View : public std::enable_shared_from_this<View> {
  public:
   View() = default;
   explicit View(Rect frame) : frame_(frame) {}
@@ -115,7 +116,7 @@ class View : public std::enable_shared_from_this<View> {
 };
 using ViewPtr = std::shared_ptr<View>;
 
-class Label : public View {
+class ARDENLUME_EXPORT Label : public View {
  public:
   std::optional<std::string> text;
   Color textColor = Color::black();
@@ -127,7 +128,7 @@ enum class ControlEvent { touchUpInside, valueChanged };
 enum class ControlState { normal, highlighted, disabled, selected };
 enum class ImageRenderingMode { automatic, alwaysOriginal, alwaysTemplate };
 
-class Control : public View {
+class ARDENLUME_EXPORT Control : public View {
  public:
   using Action = std::function<void()>;
   void addTarget(ControlEvent event, Action action);
@@ -141,7 +142,7 @@ class Control : public View {
   std::vector<std::pair<ControlEvent, Action>> actions_;
 };
 
-class Button : public Control {
+class ARDENLUME_EXPORT Button : public Control {
  public:
   struct StateLook {
     std::optional<std::string> title;
@@ -169,13 +170,13 @@ class Button : public Control {
   std::vector<std::pair<ControlState, StateLook>> looks_;
 };
 
-class ImageView : public View {
+class ARDENLUME_EXPORT ImageView : public View {
  public:
   ImagePtr image;
   std::shared_ptr<const AnimatedImage> animatedImage;
 };
 
-class ActivityIndicatorView : public View {
+class ARDENLUME_EXPORT ActivityIndicatorView : public View {
  public:
   enum class Style { medium, large };
   Style style = Style::medium;
@@ -188,13 +189,13 @@ class ActivityIndicatorView : public View {
   bool animating_ = false;
 };
 
-class BarButtonItem {
+class ARDENLUME_EXPORT BarButtonItem {
  public:
-  explicit BarButtonItem(ViewPtr customView) : customView(std::move(customView)) {}
+  explicit BarButtonItem(ViewPtr view) : customView(std::move(view)) {}
   ViewPtr customView;
 };
 
-struct NavigationItem {
+struct ARDENLUME_EXPORT NavigationItem {
   std::optional<std::string> title;
   std::shared_ptr<BarButtonItem> leftBarButtonItem;
   std::shared_ptr<BarButtonItem> rightBarButtonItem;

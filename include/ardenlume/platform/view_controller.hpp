@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 #include "ardenlume/platform/view.hpp"
 
@@ -21,7 +22,7 @@ class NavigationController;
 
 enum class InterfaceStyle { unspecified, light, dark };
 
-struct TraitCollection {
+struct ARDENLUME_EXPORT TraitCollection {
   InterfaceStyle userInterfaceStyle = InterfaceStyle::unspecified;
   friend bool operator==(const TraitCollection&, const TraitCollection&) = default;
 };
@@ -30,7 +31,7 @@ enum class ModalPresentationStyle { automatic, fullScreen, overFullScreen, overC
 enum class ModalTransitionStyle { coverVertical, crossDissolve };
 enum class InterfaceOrientationMask { portrait, landscape, all, allButUpsideDown };
 
-class ViewController : public std::enable_shared_from_this<ViewController> {
+class ARDENLUME_EXPORT ViewController : public std::enable_shared_from_this<ViewController> {
  public:
   explicit ViewController(std::shared_ptr<Environment> environment);
   virtual ~ViewController() = default;
@@ -124,7 +125,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 };
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
-class NavigationController : public ViewController {
+class ARDENLUME_EXPORT NavigationController : public ViewController {
  public:
   explicit NavigationController(std::shared_ptr<Environment> environment) : ViewController(std::move(environment)) {}
 
@@ -152,13 +153,13 @@ class NavigationController : public ViewController {
 enum class AlertControllerStyle { alert, actionSheet };
 enum class AlertActionStyle { defaultStyle, cancel, destructive };
 
-struct AlertAction {
+struct ARDENLUME_EXPORT AlertAction {
   std::optional<std::string> title;
   AlertActionStyle style = AlertActionStyle::defaultStyle;
   std::function<void(const AlertAction&)> handler;
 };
 
-class AlertController : public ViewController {
+class ARDENLUME_EXPORT AlertController : public ViewController {
  public:
   AlertController(std::shared_ptr<Environment> environment, std::optional<std::string> title,
                   std::optional<std::string> message, AlertControllerStyle style = AlertControllerStyle::alert);

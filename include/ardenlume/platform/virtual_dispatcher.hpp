@@ -9,12 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/clock.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 
 namespace ardenlume::platform {
 
-class VirtualDispatcher final : public Dispatcher,
+class ARDENLUME_EXPORT VirtualDispatcher final : public Dispatcher,
                                 public Clock,
                                 public std::enable_shared_from_this<VirtualDispatcher> {
  public:
