@@ -33,7 +33,8 @@ demo: build
 	$(BUILD_DIR)/tools/demo/ardenlume-demo
 
 bench: build
-	for b in $(BUILD_DIR)/bench/*_bench; do $$b; done
+	# A benchmark that lacks its data or measures nothing fails the target.
+	for b in $(BUILD_DIR)/bench/*_bench; do $$b || exit 1; done
 
 clean:
 	rm -rf build build-sanitize

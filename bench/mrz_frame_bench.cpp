@@ -1,102 +1,224 @@
-// Per-frame cost of the machine-readable-zone path on a 1920 x 1080 camera
-// frame: crop to the cut-out, face check, text band, recognition.
-// For one core: taskset -c 0 env OMP_THREAD_LIMIT=1 build/bench/mrz_frame_bench
+// The MRZ screen's whole frame path (crop to the cut-out, face check, text
+// band, recognition, zone lines) over sets of varied synthetic frames, on one
+// core with one thread: time per frame as a share of the 33.3 ms frame
+// interval, and how well the zone was read. The zone reader with the LBP face
+// check, and the Tesseract path with the Haar face check, on the same frames.
+//
+//   mrz_frame_bench [--count N] [--seed S] [--only-reader] [--cpu C] [--dump DIR]
+//
+// Pins itself to one core (the first it may run on, or --cpu) and exits
+// non-zero when the data it needs is missing.
 
-#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <opencv2/core/utility.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "capture/mrz_lines.hpp"
 #include "capture/ocr_helper.hpp"
 #include "capture/text_region.hpp"
 #include "devkit/synthetic_document.hpp"
+#include "devkit/synthetic_mrz_frames.hpp"
 #include "extensions/image_helpers.hpp"
+#include "logging/log.hpp"
 #include "platform/haar_face_detector.hpp"
+#include "platform/lbp_face_detector.hpp"
+#include "platform/mrz_format_decoder.hpp"
+#include "platform/mrz_line_reader.hpp"
 #include "platform/opencv_image.hpp"
 #include "platform/tesseract_text_recognizer.hpp"
-#include "support/test_environment.hpp"
 
 namespace {
 
 using namespace ardenlume;
+constexpr double kFrameIntervalMs = 1000.0 / 30.0;
 
-struct Scene {
-  devkit::SyntheticFrame frame;
-  cv::Rect cutOut;
-  std::shared_ptr<platform::TesseractTextRecognizer> recognizer = std::make_shared<platform::TesseractTextRecognizer>();
-  platform::HaarFaceDetector faces{platform::HaarFaceDetector::findCascade(testing::resourceDirectory())};
-
-  Scene() {
-    devkit::FramePlacement placement;
-    placement.documentWidth = 1300;
-    placement.rotationDegrees = 2;
-    frame = devkit::placeInFrame(devkit::renderPassportPage(devkit::DocumentHolder{}, 10), placement);
-    // The camera's cut-out: the page and a margin.
-    cutOut = cv::Rect(280, 60, 1360, 960);
-  }
-
-  platform::ImagePtr crop() const { return platform::imageFromMat(platform::matView(*frame.image)(cutOut)); }
+struct Path {
+  const char* name;
+  std::shared_ptr<platform::TextRecognizer> text;
+  std::shared_ptr<platform::FaceDetector> faces;
 };
 
-Scene& scene() {
-  // One core: OpenCV's own worker threads off as well.
-  static const bool singleThreaded = (cv::setNumThreads(1), true);
-  (void)singleThreaded;
-  static Scene instance;
-  return instance;
-}
+struct Outcome {
+  double milliseconds = 0;
+  bool face = false, band = false;
+  std::vector<std::string> lines;
+};
 
-void BM_FaceCheck(benchmark::State& state) {
-  auto& s = scene();
-  const auto image = s.crop();
-  for (auto _ : state) benchmark::DoNotOptimize(cropFace(image, s.faces));
-}
-
-void BM_TextBand(benchmark::State& state) {
-  auto& s = scene();
-  const auto image = s.crop();
-  for (auto _ : state) {
-    detectTextRegion(image, *s.recognizer, [](platform::ImagePtr band) { benchmark::DoNotOptimize(band); });
-  }
-}
-
-void BM_Recognition(benchmark::State& state) {
-  auto& s = scene();
-  platform::ImagePtr band;
-  detectTextRegion(s.crop(), *s.recognizer, [&](platform::ImagePtr b) { band = std::move(b); });
-  if (!band) return state.SkipWithError("no text band");
-  for (auto _ : state) {
-    auto helper = OcrHelper::make(s.recognizer, false);
-    helper->recognize(band, [](ArdenlumeNetworkResult<RecognitionCandidates> result) {
-      checkMRZText(result, [](bool found) { benchmark::DoNotOptimize(found); });
-    });
-  }
-}
-
-void BM_MrzFramePath(benchmark::State& state) {
-  auto& s = scene();
-  bool found = false;
-  for (auto _ : state) {
-    const auto image = s.crop();
-    if (!cropFace(image, s.faces)) continue;
-    detectTextRegion(image, *s.recognizer, [&](platform::ImagePtr band) {
+// One frame through the screen's checks, as the MRZ screen runs them.
+Outcome runFrame(const Path& path, const devkit::MrzTestFrame& frame) {
+  Outcome out;
+  const auto start = std::chrono::steady_clock::now();
+  const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
+  const auto crop = platform::imageFromMat(platform::matView(*frame.frame)(cut));
+  if (cropFace(crop, *path.faces)) {
+    out.face = true;
+    detectTextRegion(crop, *path.text, [&](platform::ImagePtr band) {
       if (!band) return;
-      auto helper = OcrHelper::make(s.recognizer, false);
+      out.band = true;
+      auto helper = OcrHelper::make(path.text, false);
       helper->recognize(band, [&](ArdenlumeNetworkResult<RecognitionCandidates> result) {
-        checkMRZText(result, [&](bool ok) { found = ok; });
+        if (result.isSuccess()) out.lines = mrzLines(result.value());
+        checkMRZText(result, [](bool) {});
       });
     });
   }
-  if (!found) state.SkipWithError("the zone was not read");
+  out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return out;
 }
 
-#define FRAME_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
-FRAME_BENCH(BM_FaceCheck);
-FRAME_BENCH(BM_TextBand);
-FRAME_BENCH(BM_Recognition);
-FRAME_BENCH(BM_MrzFramePath);
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size()) - 1, p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+struct Tally {
+  std::vector<double> times;
+  int frames = 0, faces = 0, bands = 0, linesTotal = 0, linesExact = 0, wrongButValid = 0, unread = 0;
+  long charsTotal = 0, charsRight = 0;
+
+  void add(const Outcome& o, const devkit::MrzTestFrame& frame) {
+    times.push_back(o.milliseconds);
+    ++frames;
+    faces += o.face;
+    bands += o.band;
+    const bool sameShape = o.lines.size() == frame.truth.size();
+    if (!sameShape) ++unread;
+    if (sameShape && o.lines != frame.truth && platform::mrzChecksHold(o.lines)) ++wrongButValid;
+    for (std::size_t l = 0; l < frame.truth.size(); ++l) {
+      const auto& truth = frame.truth[l];
+      ++linesTotal;
+      charsTotal += static_cast<long>(truth.size());
+      if (!sameShape) continue;
+      linesExact += o.lines[l] == truth;
+      for (std::size_t c = 0; c < truth.size() && c < o.lines[l].size(); ++c) charsRight += o.lines[l][c] == truth[c];
+    }
+  }
+
+  void print(const char* set, const char* path) const {
+    const double median = percentile(times, 0.5), p90 = percentile(times, 0.9);
+    std::printf("%-9s %-22s frames %3d | median %6.1f ms = %.2fx  p90 %6.1f ms = %.2fx | face %3d band %3d | "
+                "lines exact %5.1f %% | chars %6.2f %% | unread %3d | valid but wrong %d\n",
+                set, path, frames, median, median / kFrameIntervalMs, p90, p90 / kFrameIntervalMs, faces, bands,
+                100.0 * linesExact / std::max(1, linesTotal), 100.0 * static_cast<double>(charsRight) / static_cast<double>(std::max(1L, charsTotal)),
+                unread, wrongButValid);
+  }
+};
+
+bool pinToOneCore(int requested) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  int cpu = requested;
+  if (cpu < 0) {
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &allowed)) {
+        cpu = c;
+        break;
+      }
+    }
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) return false;
+  std::printf("pinned to cpu %d, one thread\n", cpu);
+  return true;
+}
+
+void oneThread() {
+  cv::setNumThreads(1);
+  // Tesseract's OpenMP runtime, when it is loaded.
+  using SetThreads = void (*)(int);
+  if (auto* set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  int count = 60, cpu = -1;
+  unsigned seed = 1;
+  bool tesseract = true;
+  std::string dump;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
+    else if (arg == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
+    else if (arg == "--cpu" && i + 1 < argc) cpu = std::atoi(argv[++i]);
+    else if (arg == "--only-reader") tesseract = false;
+    else if (arg == "--dump" && i + 1 < argc) dump = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--cpu C] [--only-reader]\n", argv[0]);
+      return 2;
+    }
+  }
+  Log::setThreshold(LogLevel::release);
+  // Nothing is measured without what the frames and recognisers are made of.
+  const struct {
+    const char* what;
+    std::filesystem::path path;
+  } needs[] = {{"OCR-B font (fonts-ocr-b)", platform::MrzGlyphClassifier::findFont()},
+               {"LBP face cascade (opencv-data)", platform::LbpFaceDetector::findCascade({})},
+               {"Haar face cascade (opencv-data)", platform::HaarFaceDetector::findCascade({})},
+               {"holder portrait (opencv-doc)", devkit::facePhotoPath()}};
+  for (const auto& need : needs) {
+    if (need.path.empty()) {
+      std::fprintf(stderr, "mrz_frame_bench: missing %s; run tools/install-deps.sh\n", need.what);
+      return 1;
+    }
+  }
+  if (!pinToOneCore(cpu)) {
+    std::fprintf(stderr, "mrz_frame_bench: could not pin to one core\n");
+    return 1;
+  }
+  oneThread();
+
+  std::vector<Path> paths = {{"zone reader + LBP", std::make_shared<platform::MrzLineReader>(platform::MrzGlyphClassifier::findFont()),
+                              std::make_shared<platform::LbpFaceDetector>(platform::LbpFaceDetector::findCascade({}))}};
+  if (tesseract) {
+    paths.push_back({"Tesseract + Haar", std::make_shared<platform::TesseractTextRecognizer>(),
+                     std::make_shared<platform::HaarFaceDetector>(platform::HaarFaceDetector::findCascade({}))});
+  }
+  bool anyRead = false;
+  for (auto set : {devkit::MrzFrameSet::clean, devkit::MrzFrameSet::degraded, devkit::MrzFrameSet::hostile}) {
+    const auto frames = devkit::mrzTestFrames(set, count, seed);
+    for (const Path& path : paths) {
+      // One warm-up frame: engines and references are built on first use.
+      (void)runFrame(path, frames.front());
+      Tally tally;
+      int index = 0;
+      for (const auto& frame : frames) {
+        const Outcome outcome = runFrame(path, frame);
+        tally.add(outcome, frame);
+        // The cut-outs of frames not read exactly, for a look.
+        if (!dump.empty() && outcome.lines != frame.truth && path.text == paths.front().text) {
+          const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
+          const std::string name = dump + "/" + devkit::mrzFrameSetName(set) + "-" + std::to_string(index) + "-" +
+                                   frame.format + (outcome.face ? "" : "-noface") + (outcome.band ? "" : "-noband") + ".png";
+          (void)devkit::writeImage(platform::imageFromMat(platform::matView(*frame.frame)(cut)), name);
+          std::fprintf(stderr, "%s\n  truth %s\n  read  %s\n", name.c_str(), frame.truth.back().c_str(),
+                       outcome.lines.empty() ? "-" : outcome.lines.back().c_str());
+        }
+        ++index;
+      }
+      tally.print(devkit::mrzFrameSetName(set), path.name);
+      anyRead = anyRead || tally.linesExact > 0;
+    }
+  }
+  if (!anyRead) {
+    std::fprintf(stderr, "mrz_frame_bench: no zone was read at all\n");
+    return 1;
+  }
+  return 0;
+}

@@ -16,6 +16,7 @@ packages=(
   libicu-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   fonts-ocr-b
+  libpcsclite-dev pcscd libeac-dev vsmartcard-vpcd
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "ardenlume/log_level.hpp"
 #include "ardenlume/log_sink.hpp"
 #include "ardenlume/optical_result.hpp"
+#include "ardenlume/orv_matcher.hpp"
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/result.hpp"

@@ -1,13 +1,16 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/http.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
+#include "ardenlume/platform/movie_file_output.hpp"
+#include "ardenlume/platform/video_compressor.hpp"
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/contour_rectangle_detector.hpp"
-#include "platform/haar_face_detector.hpp"
-#include "platform/tesseract_text_recognizer.hpp"
+#include "platform/lbp_face_detector.hpp"
+#include "platform/mrz_line_reader.hpp"
 #include "platform/zxing_barcode_detector.hpp"
 #include "platform/opencv_camera.hpp"
 #include "platform/headless_user_interface.hpp"
+#include "platform/icao/icao_chip_reader.hpp"
 
 namespace ardenlume::platform {
 
@@ -21,12 +24,19 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->http = makeCurlHttpClient(env->dispatcher, env->device);
   env->rectangleDetector = std::make_shared<ContourRectangleDetector>();
   env->barcodeDetector = std::make_shared<ZxingBarcodeDetector>();
-  env->textRecognizer = std::make_shared<TesseractTextRecognizer>();
-  env->faceDetector = std::make_shared<HaarFaceDetector>(HaarFaceDetector::findCascade(env->files->resourceDirectory()));
+  // The only text read on the device is the machine-readable zone (the server
+  // reads everything else), and the only face check asks whether a holder
+  // photo is there: both sized to fit well inside a camera frame's interval.
+  env->textRecognizer = std::make_shared<MrzLineReader>(MrzGlyphClassifier::findFont());
+  env->faceDetector = std::make_shared<LbpFaceDetector>(LbpFaceDetector::findCascade(env->files->resourceDirectory()));
   env->camera = std::make_shared<OpenCvCameraSystem>(env->dispatcher, OpenCvCameraSystem::discoverSources());
+  env->movieEncoder = makeFfmpegMovieEncoder();
+  env->videoCompressor = makeFfmpegVideoCompressor(env->dispatcher);
   // No screen toolkit on this platform: the headless model stands in for it.
   env->ui = std::make_shared<HeadlessUserInterface>(env->dispatcher);
   env->photoLibrary = std::make_shared<HeadlessPhotoLibrary>();
+  // Travel-document chips through pcscd, on the first reader with a card.
+  env->chipReader = icao::makePcscChipReader(env->dispatcher);
   return env;
 }
 

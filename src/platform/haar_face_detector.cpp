@@ -1,10 +1,10 @@
 #include "platform/haar_face_detector.hpp"
 
 #include <algorithm>
-#include <map>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "platform/cascade_cache.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
@@ -15,38 +15,17 @@ constexpr const char* kCascadeName = "haarcascade_frontalface_default.xml";
 // cascade's 24-pixel window at this size.
 constexpr double kWorkingSize = 400.0;
 
-// Cascades keep per-call scratch state, so each thread loads its own.
-cv::CascadeClassifier* cascade(const std::filesystem::path& file) {
-  thread_local std::map<std::string, std::unique_ptr<cv::CascadeClassifier>> loaded;
-  auto it = loaded.find(file.string());
-  if (it != loaded.end()) return it->second.get();
-  auto classifier = std::make_unique<cv::CascadeClassifier>();
-  try {
-    if (!classifier->load(file.string())) classifier.reset();
-  } catch (const cv::Exception&) {
-    classifier.reset();
-  }
-  auto* raw = classifier.get();
-  loaded.emplace(file.string(), std::move(classifier));
-  return raw;
-}
-
 }  // namespace
 
 HaarFaceDetector::HaarFaceDetector(std::filesystem::path cascadeFile) : cascadeFile_(std::move(cascadeFile)) {}
 
 std::filesystem::path HaarFaceDetector::findCascade(const std::filesystem::path& resourceDirectory) {
-  std::error_code ec;
-  for (const std::filesystem::path& candidate :
-       {resourceDirectory / "haarcascades" / kCascadeName, std::filesystem::path("/usr/share/opencv4/haarcascades") / kCascadeName}) {
-    if (!candidate.empty() && std::filesystem::exists(candidate, ec)) return candidate;
-  }
-  return {};
+  return findCascadeFile(resourceDirectory, "haarcascades", kCascadeName);
 }
 
 std::vector<Rect> HaarFaceDetector::detectFaces(const Image& image) {
   if (image.empty() || cascadeFile_.empty()) return {};
-  cv::CascadeClassifier* classifier = cascade(cascadeFile_);
+  cv::CascadeClassifier* classifier = threadCascade(cascadeFile_);
   if (classifier == nullptr) return {};
   try {
     cv::Mat grey = greyMat(matView(image));

@@ -119,6 +119,20 @@ TEST_F(SandboxTest, IdentityCardAndMatchEndpointsAnswerFromTheFixture) {
   EXPECT_EQ(biometric.value()->blurCompliance, true);
 }
 
+TEST_F(SandboxTest, TheVideoEnrolmentFormEnrolsTheUserItNames) {
+  const auto key = handshake();
+  const auto face = devkit::renderIdCardFront(devkit::DocumentHolder{}, 3);
+  std::optional<ArdenlumeNetworkResult<OrvMatcherICAOResponse>> match;
+  service->matchImageVideoEnroll("AAAA", face, false, true, false, "USER-7", key,
+                                 [&](auto r) { match.emplace(std::move(r)); });
+  auto biometric = OrvMatcherAPIManager{service}.mapMatchResult(await(match));
+  ASSERT_TRUE(biometric.isSuccess());
+  EXPECT_EQ(biometric.value()->enrollmentMessage, "Enrolled USER-7");
+  EXPECT_FALSE(biometric.value()->blurCompliance) << "no compliance check was asked for";
+  EXPECT_EQ(sandbox.calls().back().path, "/MatchImageVideoEnrollGetFrame");
+  EXPECT_EQ(sandbox.calls().back().fields.size(), 8u);
+}
+
 TEST_F(SandboxTest, CertificateCheckVerifiesTheSignatureWithoutLineFeeds) {
   const auto key = handshake();
   const auto authority = devkit::makeCertificateAuthority("Document Signer");

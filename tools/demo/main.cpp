@@ -16,6 +16,10 @@ constexpr Subcommand kSubcommands[] = {
      "[--type optical|electronic|auto|chip] [--source camera|gallery] [--frames DIR|--video FILE|--image FILE] "
      "[--chip DIR] [--server URL --client NAME] [--ca-file PATH] [--out DIR] [--verbose]",
      ardenlume::demo::runPassport},
+    {"match",
+     "[--media photo|video] [--enroll ID] [--icao] [--liveness] [--selfie FILE|--video FILE] [--reference FILE] "
+     "[--server URL --client NAME] [--out DIR]",
+     ardenlume::demo::runMatch},
 };
 
 int usage() {

@@ -10,7 +10,6 @@
 // "/ClassifyCropDetectAndScanPassportNew" and prints the result as JSON.
 
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,11 +18,11 @@
 #include "ardenlume/ardenlume.hpp"
 #include "ardenlume/platform/http.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
-#include "devkit/sandbox/sandbox_server.hpp"
 #include "devkit/synthetic_document.hpp"
 #include "network/api_service.hpp"
 #include "network/initialization_api_manager.hpp"
 #include "network/passport_scanner_api_manager.hpp"
+#include "demo_server.hpp"
 #include "optical_result_json.hpp"
 #include "subcommands.hpp"
 
@@ -52,17 +51,6 @@ std::optional<Options> parse(int argc, char** argv) {
     }
   }
   return options;
-}
-
-// A fresh random key for the embedded sandbox; it is never printed.
-std::string randomKey(platform::RandomSource& random) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (auto byte : random.bytes(32).value_or(std::vector<std::uint8_t>(32, 0))) {
-    key += kHex[byte >> 4];
-    key += kHex[byte & 0x0F];
-  }
-  return key;
 }
 
 // Runs the main loop until `result` is filled (or the time-out passes).
@@ -97,20 +85,9 @@ int demo::runPassport(int argc, char** argv) {
     environment->http = platform::makeCurlHttpClient(loop, environment->device, http);
   }
 
-  std::unique_ptr<devkit::SandboxServer> sandbox;
-  if (options->server.empty()) {
-    ArdenlumeConfiguration().keyExchangeKey = randomKey(*environment->random);
-    sandbox = std::make_unique<devkit::SandboxServer>(ArdenlumeConfiguration().keyExchangeKey);
-    options->server = sandbox->url();
-    std::cerr << "ardenlume-demo: embedded sandbox at " << options->server << "\n";
-  } else {
-    const char* key = std::getenv("ARDENLUME_KEY_EXCHANGE_KEY");
-    if (key == nullptr || *key == '\0') {
-      std::cerr << "ardenlume-demo: set ARDENLUME_KEY_EXCHANGE_KEY for " << options->server << "\n";
-      return 2;
-    }
-    ArdenlumeConfiguration().keyExchangeKey = key;
-  }
+  auto server = demo::connectServer(options->server, *environment->random);
+  if (!server) return 2;
+  options->server = server->url;
 
   auto made = APIService::make(ScannerConfiguration(options->server, options->client, std::nullopt), *environment);
   if (!made.isSuccess()) return fail("service", made.error());

@@ -11,5 +11,6 @@ struct Subcommand {
 };
 
 int runPassport(int argc, char** argv);
+int runMatch(int argc, char** argv);
 
 }  // namespace ardenlume::demo

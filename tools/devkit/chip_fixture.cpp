@@ -105,6 +105,11 @@ const Pki& pki() {
   return shared;
 }
 
+KeyPtr chipAuthenticationKey() {
+  static const KeyPtr key = generateKey("EC", "P-256");
+  return key;
+}
+
 KeyPtr activeAuthenticationKey(ActiveAuthenticationKeyType type) {
   if (type == ActiveAuthenticationKeyType::rsa) {
     static const KeyPtr rsa = generateKey("RSA", "1024");
@@ -196,6 +201,13 @@ ChipBytes signedSecurityObject(const ChipBytes& content, X509* signer, EVP_PKEY*
 
 }  // namespace
 
+std::string fixtureAccessKey(const ChipFixtureOptions& options) {
+  // TD3 line two: number 44-52 with its digit, birth 57-62 with its digit, expiry 65-70 with its digit.
+  const std::string& mrz = options.mrz;
+  if (mrz.size() != 88) return {};
+  return mrz.substr(44, 10) + mrz.substr(57, 7) + mrz.substr(65, 7);
+}
+
 ChipBytes fixtureFaceJpeg() {
   std::vector<std::uint8_t> pixels(48 * 64 * 3);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7) % 251);
@@ -217,9 +229,33 @@ ChipFixture buildChipFixture(const ChipFixtureOptions& options) {
   groups[12] = tlv({0x6C}, concatBytes({tlv({0x5C}, {0x5F, 0x19, 0x5F, 0x26}), tlv({0x5F, 0x19}, textBytes("UTOPIA")),
                                         tlv({0x5F, 0x26}, {0x20, 0x20, 0x01, 0x15})}));
   // Active-authentication info naming plain ECDSA with SHA-256.
-  groups[14] = tlv({0x6E}, derSet({derSequence({derObjectIdentifier("2.23.136.1.1.5"), derInteger(1),
-                                                derObjectIdentifier("0.4.0.127.0.7.1.1.4.1.3")})}));
+  const ChipBytes activeAuthenticationInfo = derSequence(
+      {derObjectIdentifier("2.23.136.1.1.5"), derInteger(1), derObjectIdentifier("0.4.0.127.0.7.1.1.4.1.3")});
+  if (options.chipAuthentication) {
+    fixture.chipAuthenticationKey = chipAuthenticationKey();
+    groups[14] = tlv({0x6E}, derSet({activeAuthenticationInfo,
+                                     derSequence({derObjectIdentifier("0.4.0.127.0.7.2.2.3.2.2"), derInteger(1)}),
+                                     derSequence({derObjectIdentifier("0.4.0.127.0.7.2.2.1.2"),
+                                                  publicKeyInfo(fixture.chipAuthenticationKey.get())})}));
+  } else {
+    groups[14] = tlv({0x6E}, derSet({activeAuthenticationInfo}));
+  }
   groups[15] = tlv({0x6F}, publicKeyInfo(fixture.activeAuthenticationKey.get()));
+
+  ChipBytes tags;
+  for (const auto& [number, group] : groups) tags.push_back(group.front());
+  fixture.com = tlv({0x60}, concatBytes({tlv({0x5F, 0x01}, textBytes("0107")), tlv({0x5F, 0x36}, textBytes("040000")),
+                                         tlv({0x5C}, tags)}));
+  if (options.pace != PaceProtocol::none) {
+    static const std::map<PaceProtocol, std::pair<const char*, std::uint32_t>> protocols = {
+        {PaceProtocol::ecdhAes128, {"0.4.0.127.0.7.2.2.4.2.2", 13}},
+        {PaceProtocol::ecdh3des, {"0.4.0.127.0.7.2.2.4.2.1", 13}},
+        {PaceProtocol::dhAes128, {"0.4.0.127.0.7.2.2.4.1.2", 0}},
+        {PaceProtocol::dh3des, {"0.4.0.127.0.7.2.2.4.1.1", 0}}};
+    const auto& [oid, parameters] = protocols.at(options.pace);
+    fixture.cardAccess =
+        derSet({derSequence({derObjectIdentifier(oid), derInteger(2), derInteger(parameters)})});
+  }
 
   auto listed = groups;
   if (options.variant == ChipFixtureVariant::dataGroupMissingFromSOD) listed.erase(11);

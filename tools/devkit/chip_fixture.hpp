@@ -29,9 +29,15 @@ enum class ChipFixtureVariant {
 
 enum class ActiveAuthenticationKeyType { rsa, ecBrainpoolP256r1 };
 
+// The PACE protocol EF.CardAccess offers (generic mapping); none leaves the file out.
+enum class PaceProtocol { none, ecdhAes128, ecdh3des, dhAes128, dh3des };
+
 struct ChipFixtureOptions {
   ChipFixtureVariant variant = ChipFixtureVariant::good;
   ActiveAuthenticationKeyType activeAuthenticationKey = ActiveAuthenticationKeyType::rsa;
+  PaceProtocol pace = PaceProtocol::none;
+  // DG14 also carries an ECDH chip-authentication key (AES-128 session keys).
+  bool chipAuthentication = false;
   std::string mrz = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C<3UTO6908061F9406236ZE184226B<<<<<14";
 };
 
@@ -39,9 +45,12 @@ struct ChipFixture {
   // The files by data-group number (1, 2, 11, 12, 14, 15), each with its tag.
   std::map<int, ChipBytes> dataGroups;
   ChipBytes sod;              // EF.SOD, tag 0x77 first
+  ChipBytes com;              // EF.COM listing the data groups, tag 0x60 first
+  ChipBytes cardAccess;       // EF.CardAccess (PACE info); empty without PACE
   std::string masterListPem;  // the home country signing certificate
   std::string documentSignerPem;
   std::shared_ptr<EVP_PKEY> activeAuthenticationKey;
+  std::shared_ptr<EVP_PKEY> chipAuthenticationKey;  // null without chip authentication
 
   // The files in reading order: DG1 ... DG15, then the SOD.
   [[nodiscard]] std::vector<ChipBytes> files() const;
@@ -53,6 +62,9 @@ struct ChipFixture {
 };
 
 [[nodiscard]] ChipFixture buildChipFixture(const ChipFixtureOptions& options = {});
+
+// The 24-character access key of the fixture's MRZ (TD3).
+[[nodiscard]] std::string fixtureAccessKey(const ChipFixtureOptions& options = {});
 
 // A small JPEG face image for DG2.
 [[nodiscard]] ChipBytes fixtureFaceJpeg();

@@ -25,6 +25,8 @@ class BarcodeDetector;    // barcode_detector.hpp
 class ChipReader;         // chip_reader.hpp
 class UserInterface;      // ui.hpp
 class PhotoLibrary;       // photo_library.hpp
+class VideoCompressor;    // video_compressor.hpp
+class MovieEncoder;       // movie_file_output.hpp
 
 struct ARDENLUME_EXPORT Environment {
   std::shared_ptr<Dispatcher> dispatcher;
@@ -42,6 +44,8 @@ struct ARDENLUME_EXPORT Environment {
   std::shared_ptr<ChipReader> chipReader;
   std::shared_ptr<UserInterface> ui;
   std::shared_ptr<PhotoLibrary> photoLibrary;
+  std::shared_ptr<VideoCompressor> videoCompressor;
+  std::shared_ptr<MovieEncoder> movieEncoder;
 };
 
 // The members a flow can need, for requireMembers. A new member of

@@ -149,7 +149,9 @@ struct SandboxServer::Replies {
                   {"Message", f.matchScore > 0.5f ? "Faces match" : "Faces do not match"},
                   {"Frame", frame}};
     if (enroll) {
-      const std::string userID = fields.size() > 3 ? fields[3] : "";
+      // The video forms carry the liveness flag before the user identifier.
+      const std::size_t userField = video ? 4 : 3;
+      const std::string userID = fields.size() > userField ? fields[userField] : "";
       reply["EnrollStatus"] = "true";
       reply["EnrollMessage"] = "Enrolled " + userID;
       reply["EnrollResult"] = userID;
@@ -264,6 +266,12 @@ CannedReply SandboxServer::handle(const RecordedRequest& request) {
     if (!readsAsCertificate(first)) return refusal("Certificate could not be read");
     return jsonReply({{"Status", "true"}, {"Message", "Document signer certificate is trusted"}});
   }
+  // Each match form has its own field count: selfie, reference, client, its
+  // flags and identifier, time stamp and zone.
+  const bool video = path.find("Video") != std::string::npos;
+  const bool enroll = path.find("Enroll") != std::string::npos;
+  const std::size_t expected = (video ? 6u : 5u) + (enroll ? 2u : 0u);
+  if (fields->size() != expected) return refusal("Malformed request");
   return jsonReply(Replies::match(f, faceText_, path, *fields));
 }
 

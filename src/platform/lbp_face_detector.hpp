@@ -1,0 +1,27 @@
+#pragma once
+// A quick face-presence check with OpenCV's LBP frontal-face cascade on a
+// small copy of the picture, searching only the sizes a holder photo has on a
+// document that fills the picture. Boxes are in the picture's own pixels.
+
+#include <filesystem>
+
+#include "ardenlume/platform/recognition.hpp"
+
+namespace ardenlume::platform {
+
+class LbpFaceDetector final : public FaceDetector {
+ public:
+  explicit LbpFaceDetector(std::filesystem::path cascadeFile);
+
+  // The LBP frontal-face cascade: lbpcascades/ in the kit's resources, else
+  // the one opencv-data installs; empty when neither exists.
+  [[nodiscard]] static std::filesystem::path findCascade(const std::filesystem::path& resourceDirectory);
+
+  // Largest face first.
+  [[nodiscard]] std::vector<Rect> detectFaces(const Image& image) override;
+
+ private:
+  std::filesystem::path cascadeFile_;
+};
+
+}  // namespace ardenlume::platform

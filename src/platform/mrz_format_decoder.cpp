@@ -1,0 +1,347 @@
+#include "platform/mrz_format_decoder.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "passport/mrz_key.hpp"
+
+namespace ardenlume::platform {
+namespace {
+
+// What a position usually holds: A letters or filler, N digits, C a check
+// digit, S the sex, X anything.
+struct Layout {
+  MrzFormat format;
+  std::size_t length;
+  std::vector<std::string> kinds;
+};
+
+std::string repeat(char kind, std::size_t n) { return std::string(n, kind); }
+
+const Layout& layoutOf(MrzFormat format) {
+  static const std::string td3Upper = repeat('A', 44);
+  static const std::string td2Upper = repeat('A', 36);
+  static const std::vector<Layout> layouts = {
+      {MrzFormat::td1, 30, {repeat('A', 5) + repeat('X', 9) + "C" + repeat('X', 15),
+                            repeat('N', 6) + "CS" + repeat('N', 6) + "C" + repeat('A', 3) + repeat('X', 11) + "C",
+                            repeat('A', 30)}},
+      {MrzFormat::td2, 36, {td2Upper, repeat('X', 9) + "C" + repeat('A', 3) + repeat('N', 6) + "CS" + repeat('N', 6) +
+                                          "C" + repeat('X', 7) + "C"}},
+      {MrzFormat::td3, 44, {td3Upper, repeat('X', 9) + "C" + repeat('A', 3) + repeat('N', 6) + "CS" + repeat('N', 6) +
+                                          "C" + repeat('X', 14) + "CC"}},
+      {MrzFormat::mrvA, 44, {td3Upper, repeat('X', 9) + "C" + repeat('A', 3) + repeat('N', 6) + "CS" + repeat('N', 6) +
+                                           "C" + repeat('X', 16)}},
+      {MrzFormat::mrvB, 36, {td2Upper, repeat('X', 9) + "C" + repeat('A', 3) + repeat('N', 6) + "CS" + repeat('N', 6) +
+                                           "C" + repeat('X', 8)}},
+  };
+  for (const auto& layout : layouts) {
+    if (layout.format == format) return layout;
+  }
+  return layouts.front();
+}
+
+struct Span {
+  std::size_t line, start, length;
+};
+
+// A checked field: the spans its digit covers and where the digit is.
+struct CheckedField {
+  std::vector<Span> spans;
+  Span digit;
+  bool composite = false;
+};
+
+std::vector<CheckedField> checkedFields(MrzFormat format) {
+  const std::vector<CheckedField> visa = {{{{1, 0, 9}}, {1, 9, 1}}, {{{1, 13, 6}}, {1, 19, 1}}, {{{1, 21, 6}}, {1, 27, 1}}};
+  switch (format) {
+    case MrzFormat::td1:
+      return {{{{0, 5, 9}}, {0, 14, 1}},
+              {{{1, 0, 6}}, {1, 6, 1}},
+              {{{1, 8, 6}}, {1, 14, 1}},
+              {{{0, 5, 25}, {1, 0, 7}, {1, 8, 7}, {1, 18, 11}}, {1, 29, 1}, true}};
+    case MrzFormat::td2: {
+      auto fields = visa;
+      fields.push_back({{{1, 0, 10}, {1, 13, 7}, {1, 21, 14}}, {1, 35, 1}, true});
+      return fields;
+    }
+    case MrzFormat::td3: {
+      auto fields = visa;
+      fields.push_back({{{1, 28, 14}}, {1, 42, 1}});
+      fields.push_back({{{1, 0, 10}, {1, 13, 7}, {1, 21, 22}}, {1, 43, 1}, true});
+      return fields;
+    }
+    case MrzFormat::mrvA:
+    case MrzFormat::mrvB: return visa;
+  }
+  return {};
+}
+
+std::string fieldText(const std::vector<std::string>& lines, const CheckedField& field) {
+  std::string text;
+  for (const Span& s : field.spans) text += lines[s.line].substr(s.start, s.length);
+  return text;
+}
+
+bool holds(const std::vector<std::string>& lines, const CheckedField& field, MrzFormat format) {
+  const char digit = lines[field.digit.line][field.digit.start];
+  const std::string text = fieldText(lines, field);
+  // An empty optional field may carry a filler instead of its digit.
+  if (digit == '<') {
+    if (text.find_first_not_of('<') == std::string::npos) return true;
+    // A document number longer than nine characters: the filler stands for
+    // the digit, and the number goes on in the optional data up to its own
+    // check digit.
+    const bool numberField = !field.composite && field.spans.size() == 1 && field.spans[0].length == 9 &&
+                             field.spans[0].start == (format == MrzFormat::td1 ? 5u : 0u);
+    if (!numberField || (format != MrzFormat::td1 && format != MrzFormat::td2)) return false;
+    const std::string& line = lines[field.digit.line];
+    const std::size_t from = field.digit.start + 1;
+    const std::size_t end = line.find('<', from);
+    const std::size_t limit = format == MrzFormat::td1 ? 30 : 35;
+    if (end == std::string::npos || end > limit || end < from + 2) return false;
+    const std::string more = line.substr(from, end - from - 1);
+    const char last = line[end - 1];
+    return last >= '0' && last <= '9' && mrzCheckDigit(text + more) == last - '0';
+  }
+  return digit >= '0' && digit <= '9' && mrzCheckDigit(text) == digit - '0';
+}
+
+bool usual(char kind, char glyph) {
+  const bool digit = glyph >= '0' && glyph <= '9';
+  switch (kind) {
+    case 'A': return !digit;
+    case 'N': return digit;
+    case 'C': return digit || glyph == '<';
+    case 'S': return glyph == 'M' || glyph == 'F' || glyph == 'X' || glyph == '<';
+    default: return true;
+  }
+}
+
+// Scores with the position's preference applied.
+struct Cell {
+  MrzCellScores raw{};
+  MrzCellScores adjusted{};
+  int chosen = 0;
+  [[nodiscard]] float best() const { return adjusted[static_cast<std::size_t>(chosen)]; }
+};
+
+std::string allowedCodes(MrzFormat format) {
+  switch (format) {
+    case MrzFormat::td3: return "P";
+    case MrzFormat::mrvA:
+    case MrzFormat::mrvB: return "V";
+    case MrzFormat::td1:
+    case MrzFormat::td2: return "IAC";
+  }
+  return "";
+}
+
+std::optional<MrzFormat> formatFor(const std::vector<MrzLineScores>& lines) {
+  if (lines.size() == 3 && lines[0].size() == 30 && lines[1].size() == 30 && lines[2].size() == 30) {
+    return MrzFormat::td1;
+  }
+  if (lines.size() != 2 || lines[0].size() != lines[1].size()) return std::nullopt;
+  if (lines[0].size() != 36 && lines[0].size() != 44) return std::nullopt;
+  // Visas are told apart by their document code, which no other format starts with.
+  const auto& first = lines[0][0];
+  const float visa = first[static_cast<std::size_t>(mrzGlyphIndex('V'))];
+  float other = first[static_cast<std::size_t>(mrzGlyphIndex(lines[0].size() == 44 ? 'P' : 'I'))];
+  if (lines[0].size() == 36) {
+    other = std::max({other, first[static_cast<std::size_t>(mrzGlyphIndex('A'))],
+                      first[static_cast<std::size_t>(mrzGlyphIndex('C'))]});
+  }
+  if (visa > other) return lines[0].size() == 44 ? MrzFormat::mrvA : MrzFormat::mrvB;
+  return lines[0].size() == 44 ? MrzFormat::td3 : MrzFormat::td2;
+}
+
+class Decoder {
+ public:
+  Decoder(const std::vector<MrzLineScores>& scores, MrzFormat format, const MrzDecoderSettings& settings)
+      : format_(format), settings_(settings), fields_(checkedFields(format)) {
+    const Layout& layout = layoutOf(format);
+    for (std::size_t l = 0; l < scores.size(); ++l) {
+      std::vector<Cell> line;
+      std::string text;
+      for (std::size_t i = 0; i < scores[l].size(); ++i) {
+        Cell cell;
+        cell.raw = scores[l][i];
+        for (int g = 0; g < kMrzGlyphCount; ++g) {
+          const auto k = static_cast<std::size_t>(g);
+          cell.adjusted[k] = cell.raw[k] - (usual(layout.kinds[l][i], kMrzGlyphs[g]) ? 0.0F : settings.unusualGlyphPenalty);
+        }
+        cell.chosen = static_cast<int>(std::max_element(cell.adjusted.begin(), cell.adjusted.end()) - cell.adjusted.begin());
+        text += kMrzGlyphs[cell.chosen];
+        line.push_back(cell);
+      }
+      cells_.push_back(std::move(line));
+      text_.push_back(std::move(text));
+    }
+    // The document code's first letter must be one the format allows; a
+    // close call is settled in its favour.
+    const Cell& code = cells_[0][0];
+    for (char allowed : allowedCodes(format)) {
+      const int g = mrzGlyphIndex(allowed);
+      if (code.raw[static_cast<std::size_t>(g)] >= settings.confidenceFloor &&
+          code.best() - code.adjusted[static_cast<std::size_t>(g)] <= settings.repairWindow) {
+        if (g != code.chosen) setGlyph(0, 0, g);
+        codeReadable_ = true;
+        break;
+      }
+    }
+    covered_.assign(cells_.size(), std::vector<bool>(layout.length, false));
+  }
+
+  std::optional<MrzZoneText> run() {
+    if (!codeReadable_) return std::nullopt;
+    // Individual fields first, then the composite over what they left.
+    for (bool composite : {false, true}) {
+      for (const CheckedField& field : fields_) {
+        if (field.composite != composite) continue;
+        if (!holds(text_, field, format_) && !repair(field)) return std::nullopt;
+        markCovered(field);
+      }
+    }
+    if (!confidentOutsideChecks()) return std::nullopt;
+    MrzZoneText out;
+    out.format = format_;
+    out.lines = text_;
+    out.repairs = repairs_;
+    out.alternatives = alternatives();
+    return out;
+  }
+
+ private:
+  void setGlyph(std::size_t line, std::size_t index, int glyph) {
+    cells_[line][index].chosen = glyph;
+    text_[line][index] = kMrzGlyphs[glyph];
+  }
+
+  std::vector<std::pair<std::size_t, std::size_t>> positions(const CheckedField& field) const {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (const Span& s : field.spans) {
+      for (std::size_t i = s.start; i < s.start + s.length; ++i) out.emplace_back(s.line, i);
+    }
+    out.emplace_back(field.digit.line, field.digit.start);
+    return out;
+  }
+
+  void markCovered(const CheckedField& field) {
+    for (const auto& [l, i] : positions(field)) covered_[l][i] = true;
+  }
+
+  // One change, to a close glyph above the floor, that makes the field hold;
+  // refused when two changes would serve about equally well.
+  bool repair(const CheckedField& field) {
+    struct Change {
+      std::size_t line, index;
+      int glyph;
+      float loss;
+    };
+    std::vector<Change> working;
+    for (const auto& [l, i] : positions(field)) {
+      if (covered_[l][i]) continue;  // already confirmed by its own field
+      const Cell& cell = cells_[l][i];
+      for (int g = 0; g < kMrzGlyphCount; ++g) {
+        if (g == cell.chosen) continue;
+        const auto k = static_cast<std::size_t>(g);
+        if (cell.raw[k] < settings_.confidenceFloor) continue;
+        const float loss = cell.best() - cell.adjusted[k];
+        if (loss > settings_.repairWindow) continue;
+        const char previous = text_[l][i];
+        text_[l][i] = kMrzGlyphs[g];
+        if (holds(text_, field, format_)) working.push_back({l, i, g, loss});
+        text_[l][i] = previous;
+      }
+    }
+    if (working.empty()) return false;
+    std::sort(working.begin(), working.end(), [](const Change& a, const Change& b) { return a.loss < b.loss; });
+    if (working.size() > 1 && working[1].loss - working[0].loss < 0.02F) return false;
+    setGlyph(working[0].line, working[0].index, working[0].glyph);
+    ++repairs_;
+    return true;
+  }
+
+  // Characters no check digit confirms must be read with confidence.
+  bool confidentOutsideChecks() const {
+    for (std::size_t l = 0; l < cells_.size(); ++l) {
+      int doubtful = 0;
+      for (std::size_t i = 0; i < cells_[l].size(); ++i) {
+        const Cell& cell = cells_[l][i];
+        const bool low = cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor;
+        if (low && covered_[l][i]) continue;
+        if (low && ++doubtful > settings_.doubtfulPerLine) return false;
+      }
+    }
+    return true;
+  }
+
+  // Single changes outside the checked fields, the closest first.
+  std::vector<std::vector<std::string>> alternatives() const {
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t l = 0; l < cells_.size(); ++l) {
+      std::vector<std::pair<float, std::string>> options;
+      for (std::size_t i = 0; i < cells_[l].size(); ++i) {
+        if (covered_[l][i]) continue;
+        const Cell& cell = cells_[l][i];
+        for (int g = 0; g < kMrzGlyphCount; ++g) {
+          const auto k = static_cast<std::size_t>(g);
+          if (g == cell.chosen || cell.raw[k] < settings_.confidenceFloor) continue;
+          const float loss = cell.best() - cell.adjusted[k];
+          if (loss > 2 * settings_.repairWindow) continue;
+          std::string text = text_[l];
+          text[i] = kMrzGlyphs[g];
+          options.emplace_back(loss, std::move(text));
+        }
+      }
+      std::stable_sort(options.begin(), options.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<std::string> texts;
+      for (auto& option : options) {
+        if (texts.size() == 9) break;
+        texts.push_back(std::move(option.second));
+      }
+      out.push_back(std::move(texts));
+    }
+    return out;
+  }
+
+  MrzFormat format_;
+  MrzDecoderSettings settings_;
+  std::vector<CheckedField> fields_;
+  std::vector<std::vector<Cell>> cells_;
+  std::vector<std::string> text_;
+  std::vector<std::vector<bool>> covered_;
+  int repairs_ = 0;
+  bool codeReadable_ = false;
+};
+
+}  // namespace
+
+const char* mrzFormatName(MrzFormat format) {
+  switch (format) {
+    case MrzFormat::td1: return "TD1";
+    case MrzFormat::td2: return "TD2";
+    case MrzFormat::td3: return "TD3";
+    case MrzFormat::mrvA: return "MRV-A";
+    case MrzFormat::mrvB: return "MRV-B";
+  }
+  return "";
+}
+
+std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines, const MrzDecoderSettings& settings) {
+  const auto format = formatFor(lines);
+  if (!format) return std::nullopt;
+  return Decoder(lines, *format, settings).run();
+}
+
+bool mrzChecksHold(const std::vector<std::string>& lines) {
+  std::vector<MrzLineScores> scores;
+  for (const auto& line : lines) scores.push_back(cleanScores(line));
+  const auto format = formatFor(scores);
+  if (!format) return false;
+  for (const CheckedField& field : checkedFields(*format)) {
+    if (!holds(lines, field, *format)) return false;
+  }
+  return true;
+}
+
+}  // namespace ardenlume::platform

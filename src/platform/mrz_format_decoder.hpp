@@ -1,0 +1,46 @@
+#pragma once
+// Turns the glyph scores of a zone's lines into its text: the format from the
+// line count, length and document code; the characters each position usually
+// holds as a mild preference; check digits to choose between close readings.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/mrz_glyphs.hpp"
+
+namespace ardenlume::platform {
+
+enum class MrzFormat { td1, td2, td3, mrvA, mrvB };
+
+[[nodiscard]] const char* mrzFormatName(MrzFormat format);
+
+struct MrzDecoderSettings {
+  // A character below this score is doubtful; no repair may choose one.
+  float confidenceFloor = 0.45F;
+  // A repair may only pick a glyph scoring at most this much below the one read.
+  float repairWindow = 0.12F;
+  // Taken off a glyph the position does not usually hold (a letter in a date).
+  float unusualGlyphPenalty = 0.05F;
+  // Doubtful characters tolerated per line outside the checked fields.
+  int doubtfulPerLine = 2;
+};
+
+struct MrzZoneText {
+  MrzFormat format = MrzFormat::td3;
+  std::vector<std::string> lines;
+  // Per line: further readings, best first (the read line itself excluded).
+  std::vector<std::vector<std::string>> alternatives;
+  // Characters changed to satisfy check digits.
+  int repairs = 0;
+};
+
+// The zone's text when the lines form a zone whose checked fields all hold,
+// each with at most one close change; nothing when it is unreadable.
+[[nodiscard]] std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines,
+                                                   const MrzDecoderSettings& settings = {});
+
+// Whether every check digit of a zone's lines holds (formats as above).
+[[nodiscard]] bool mrzChecksHold(const std::vector<std::string>& lines);
+
+}  // namespace ardenlume::platform

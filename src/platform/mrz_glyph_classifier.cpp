@@ -1,0 +1,185 @@
+#include "platform/mrz_glyph_classifier.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <opencv2/freetype.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace ardenlume::platform {
+namespace {
+
+constexpr int kArea = MrzGlyphClassifier::kWidth * MrzGlyphClassifier::kHeight;
+// Capital height the glyphs are drawn at before they are reduced.
+constexpr int kDrawHeight = 48;
+
+// Zero mean, unit length; false for a flat patch.
+bool normalise(std::vector<float>& v) {
+  const float mean = std::accumulate(v.begin(), v.end(), 0.0F) / static_cast<float>(v.size());
+  float norm = 0;
+  for (float& x : v) {
+    x -= mean;
+    norm += x * x;
+  }
+  if (norm < 1e-6F) return false;
+  const float inv = 1.0F / std::sqrt(norm);
+  for (float& x : v) x *= inv;
+  return true;
+}
+
+float dot(const float* a, const float* b) {
+  // Independent sums, so the compiler may use vector lanes.
+  float s[8] = {};
+  int i = 0;
+  for (; i + 8 <= kArea; i += 8) {
+    for (int k = 0; k < 8; ++k) s[k] += a[i + k] * b[i + k];
+  }
+  float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
+  for (; i < kArea; ++i) total += a[i] * b[i];
+  return total;
+}
+
+std::vector<float> patch(const cv::Mat& window, int dx, int dy) {
+  std::vector<float> v(kArea);
+  for (int y = 0; y < MrzGlyphClassifier::kHeight; ++y) {
+    const float* row = window.ptr<float>(y + dy) + dx;
+    std::copy(row, row + MrzGlyphClassifier::kWidth, v.begin() + y * MrzGlyphClassifier::kWidth);
+  }
+  return v;
+}
+
+}  // namespace
+
+std::filesystem::path MrzGlyphClassifier::findFont() {
+  const std::filesystem::path path = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? path : std::filesystem::path();
+}
+
+std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::filesystem::path& fontFile) {
+  std::error_code ec;
+  if (fontFile.empty() || !std::filesystem::exists(fontFile, ec)) return nullptr;
+  try {
+    auto font = cv::freetype::createFreeType2();
+    font->loadFontData(fontFile.string(), 0);
+    // Font size giving the wanted capital height, and the monospaced advance.
+    int base = 0;
+    const int probe = 100;
+    const cv::Size probed = font->getTextSize("H", probe, -1, &base);
+    const double size = probe * static_cast<double>(kDrawHeight) / std::max(1, probed.height);
+    const int fontHeight = static_cast<int>(std::lround(size));
+    const int pad = 2 * kDrawHeight;
+    const cv::Point origin(pad, 2 * pad);
+    // The font renderer draws into colour pictures only.
+    const auto draw = [&](const std::string& text) {
+      cv::Mat colour(3 * pad, 4 * pad, CV_8UC3, cv::Scalar::all(255));
+      font->putText(colour, text, origin, fontHeight, cv::Scalar::all(0), -1, cv::LINE_AA, true);
+      cv::Mat grey;
+      cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
+      return grey;
+    };
+    const auto inkBox = [&](const std::string& text) {
+      std::vector<cv::Point> points;
+      cv::findNonZero(draw(text) < 128, points);
+      return points.empty() ? cv::Rect() : cv::boundingRect(points);
+    };
+    // The cell is placed by the ink of a capital, as cells in a picture are:
+    // centred on it across, one advance wide (measured in ink, two capitals
+    // apart), its top and foot with margins up and down.
+    const cv::Rect capital = inkBox("H"), pair = inkBox("HH");
+    const int advance = pair.width - capital.width;
+    if (capital.empty() || advance <= 0) return nullptr;
+    const int margin = static_cast<int>(std::lround(kVerticalMargin * capital.height));
+    const int centre = capital.x + capital.width / 2;
+    const cv::Rect cell(centre - advance / 2, capital.y - margin, advance, capital.height + 2 * margin);
+
+    auto out = std::make_shared<MrzGlyphClassifier>();
+    out->cellAspect_ = static_cast<double>(advance) / capital.height;
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      const cv::Mat canvas = draw(std::string(1, kMrzGlyphs[g]));
+      // Stroke weights from hairline to heavy dot gain (ink is dark, so a
+      // dilation thins it), then sharp, soft and coarse renderings.
+      for (int weight : {-3, 0, 3, 6}) {
+        cv::Mat weighted;
+        if (weight == 0) {
+          weighted = canvas;
+        } else {
+          const int r = std::abs(weight);
+          const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
+          if (weight < 0) cv::dilate(canvas, weighted, kernel);
+          else cv::erode(canvas, weighted, kernel);
+        }
+        for (int look = 0; look < 3; ++look) {
+          cv::Mat rendered = weighted(cell).clone();
+          if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), kDrawHeight / 10.0);
+          if (look == 2) {
+            // Drawn about seven pixels tall, as a distant or cheap camera sees it.
+            cv::Mat small;
+            cv::resize(rendered, small, cv::Size(), 0.15, 0.15, cv::INTER_AREA);
+            cv::resize(small, rendered, rendered.size(), 0, 0, cv::INTER_LINEAR);
+          }
+          cv::Mat reduced;
+          cv::resize(rendered, reduced, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_AREA);
+          reduced.convertTo(reduced, CV_32F);
+          std::vector<float> pixels(reduced.begin<float>(), reduced.end<float>());
+          if (!normalise(pixels)) continue;
+          out->references_.push_back(cv::Mat(1, kArea, CV_32F, pixels.data()));
+          out->glyphOf_.push_back(g);
+        }
+      }
+    }
+    return out;
+  } catch (const cv::Exception&) {
+    return nullptr;
+  }
+}
+
+std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Mat>& windows) const {
+  std::vector<MrzCellScores> scores(windows.size());
+  for (auto& cell : scores) cell.fill(-1.0F);
+  if (windows.empty() || references_.empty()) return scores;
+  // Centred, against every reference: one product of two matrices.
+  cv::Mat centred(static_cast<int>(windows.size()), kArea, CV_32F, cv::Scalar(0));
+  std::vector<bool> usable(windows.size(), false);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const cv::Mat& w = windows[i];
+    if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
+    std::vector<float> v = patch(w, 1, 1);
+    if (!normalise(v)) continue;
+    usable[i] = true;
+    std::copy(v.begin(), v.end(), centred.ptr<float>(static_cast<int>(i)));
+  }
+  cv::Mat products;
+  cv::gemm(centred, references_, 1.0, cv::noArray(), 0.0, products, cv::GEMM_2_T);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (!usable[i]) continue;
+    const float* row = products.ptr<float>(static_cast<int>(i));
+    auto& cell = scores[i];
+    for (std::size_t r = 0; r < glyphOf_.size(); ++r) {
+      auto& s = cell[static_cast<std::size_t>(glyphOf_[r])];
+      s = std::max(s, row[r]);
+    }
+    // A clear winner stays; close calls are compared again, shifted, for
+    // the closest glyphs only.
+    std::array<int, kMrzGlyphCount> order{};
+    std::iota(order.begin(), order.end(), 0);
+    std::partial_sort(order.begin(), order.begin() + 3, order.end(), [&](int a, int b) {
+      return cell[static_cast<std::size_t>(a)] > cell[static_cast<std::size_t>(b)];
+    });
+    if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] > 0.06F) continue;
+    static constexpr int kShifts[8][2] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}, {0, 0}, {2, 2}, {0, 2}, {2, 0}};
+    for (const auto& shift : kShifts) {
+      std::vector<float> moved = patch(windows[i], shift[0], shift[1]);
+      if (!normalise(moved)) continue;
+      for (std::size_t r = 0; r < glyphOf_.size(); ++r) {
+        const int g = glyphOf_[r];
+        if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
+        auto& s = cell[static_cast<std::size_t>(g)];
+        s = std::max(s, dot(moved.data(), references_.ptr<float>(static_cast<int>(r))));
+      }
+    }
+  }
+  return scores;
+}
+
+}  // namespace ardenlume::platform

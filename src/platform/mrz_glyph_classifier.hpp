@@ -1,0 +1,47 @@
+#pragma once
+// Scores a zone cell against the 37 OCR-B glyphs. The references are drawn
+// once from the installed OCR-B font in several stroke weights, blurs and
+// resolutions, so that thin and heavy prints and soft camera frames all find
+// a close reference.
+
+#include <filesystem>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "platform/mrz_glyphs.hpp"
+
+namespace ardenlume::platform {
+
+class MrzGlyphClassifier {
+ public:
+  // Cell size the references and the cells are compared at.
+  static constexpr int kWidth = 14;
+  static constexpr int kHeight = 18;
+  // The cell spans the pitch across, and the capital height plus this share
+  // of it above and below.
+  static constexpr double kVerticalMargin = 0.2;
+
+  // Nothing when the font cannot be loaded.
+  [[nodiscard]] static std::shared_ptr<const MrzGlyphClassifier> create(const std::filesystem::path& fontFile);
+  // The OCR-B font of fonts-ocr-b; empty when it is not installed.
+  [[nodiscard]] static std::filesystem::path findFont();
+
+  // Each window is a cell grown by one comparison pixel on every side
+  // ((kWidth + 2) x (kHeight + 2), CV_32F). Every cell is compared centred
+  // with all references at once; a cell whose best glyphs are close is
+  // compared again at the small shifts the border leaves.
+  [[nodiscard]] std::vector<MrzCellScores> classify(const std::vector<cv::Mat>& windows) const;
+
+  // The font's advance over its capital height: cells are cut this wide for
+  // their height, whatever pitch the printer used.
+  [[nodiscard]] double cellAspect() const { return cellAspect_; }
+
+ private:
+  double cellAspect_ = 1.0;
+  // One reference per row, zero mean and unit length, and its glyph.
+  cv::Mat references_;
+  std::vector<int> glyphOf_;
+};
+
+}  // namespace ardenlume::platform

@@ -1,0 +1,25 @@
+#pragma once
+// The 37 characters a machine-readable zone is printed with, and the scores a
+// reading gives each of them in one cell.
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace ardenlume::platform {
+
+inline constexpr int kMrzGlyphCount = 37;
+// Index order of every score table: '0'-'9', 'A'-'Z', '<'.
+inline constexpr char kMrzGlyphs[kMrzGlyphCount + 1] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+
+[[nodiscard]] int mrzGlyphIndex(char c);  // -1 outside the set
+
+// How well each glyph matches one cell (normalised correlation, -1..1).
+using MrzCellScores = std::array<float, kMrzGlyphCount>;
+using MrzLineScores = std::vector<MrzCellScores>;
+
+// Scores that favour `text` clearly: `best` for its characters, `rest` for
+// every other glyph (tests and replays).
+[[nodiscard]] MrzLineScores cleanScores(const std::string& text, float best = 0.95F, float rest = 0.3F);
+
+}  // namespace ardenlume::platform

@@ -1,0 +1,33 @@
+#pragma once
+// Reads one zone line: cuts it level along its own slant, fits the
+// monospaced grid of its cells (with the pitch allowed to change along the
+// line, as it does when the page is seen at an angle) and scores every cell.
+
+#include <optional>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "platform/mrz_glyph_classifier.hpp"
+
+namespace ardenlume::platform {
+
+// A candidate line in pixels of the grey image it was found in.
+struct MrzLineCandidate {
+  cv::Point2f centre;
+  float length = 0;  // along the line
+  float height = 0;  // across it
+  float angleDegrees = 0;
+  [[nodiscard]] cv::RotatedRect box() const { return {centre, cv::Size2f(length, height), angleDegrees}; }
+};
+
+struct MrzLineRead {
+  MrzLineScores cells;
+  // Characters per line the grid was fitted for (30, 36 or 44).
+  int cellCount = 0;
+};
+
+// Scores for each cell of the line; nothing when no grid of an allowed length fits.
+[[nodiscard]] std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandidate& line,
+                                                     const MrzGlyphClassifier& classifier);
+
+}  // namespace ardenlume::platform

@@ -1,0 +1,75 @@
+#include "platform/mrz_line_reader.hpp"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/opencv_image.hpp"
+
+namespace ardenlume::platform {
+namespace {
+
+// A line's box in the picture, normalised with the origin at the bottom left.
+Rect normalisedBox(const MrzLineCandidate& line, double width, double height) {
+  // Blank paper around the characters: the band cut from these boxes must
+  // hold whole characters whatever the slant.
+  MrzLineCandidate grown = line;
+  grown.length += 1.0F * line.height;
+  grown.height *= 1.8F;
+  const cv::Rect2f box = grown.box().boundingRect2f();
+  const double left = std::max(0.0, static_cast<double>(box.x)), top = std::max(0.0, static_cast<double>(box.y));
+  const double right = std::min(width, static_cast<double>(box.x + box.width));
+  const double bottom = std::min(height, static_cast<double>(box.y + box.height));
+  return {left / width, 1.0 - bottom / height, std::max(0.0, right - left) / width, std::max(0.0, bottom - top) / height};
+}
+
+}  // namespace
+
+MrzLineReader::MrzLineReader(const std::filesystem::path& fontFile, MrzZoneBudget budget)
+    : classifier_(MrzGlyphClassifier::create(fontFile)), budget_(budget) {}
+
+std::optional<std::vector<Rect>> MrzLineReader::detectTextRectangles(const Image& image) {
+  if (image.empty() || !classifier_) return std::nullopt;
+  try {
+    const cv::Mat grey = greyMat(uprightMat(image));
+    std::vector<Rect> boxes;
+    MrzZoneBudget locating = budget_;
+    locating.locateOnly = true;
+    if (const auto zone = findMrzZone(grey, *classifier_, locating)) {
+      for (const auto& line : zone->lines) boxes.push_back(normalisedBox(line, grey.cols, grey.rows));
+    }
+    return boxes;
+  } catch (const cv::Exception&) {
+    return std::nullopt;
+  }
+}
+
+void MrzLineReader::recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
+                                  Completion completion) {
+  if (!completion) return;
+  if (!image || image->empty()) return completion({"The image has no pixels", std::nullopt});
+  if (!classifier_) return completion({"The OCR-B glyphs could not be drawn", std::nullopt});
+  std::optional<MrzZone> zone;
+  cv::Size size;
+  try {
+    const cv::Mat grey = greyMat(uprightMat(*image));
+    size = grey.size();
+    zone = findMrzZone(grey, *classifier_, budget_);
+  } catch (const cv::Exception& e) {
+    return completion({e.what(), std::nullopt});
+  }
+  std::vector<RecognizedText> observations;
+  if (zone && zone->text) {
+    const auto maximum = static_cast<std::size_t>(std::max(1, request.maximumCandidates));
+    for (std::size_t i = 0; i < zone->lines.size(); ++i) {
+      RecognizedText line{normalisedBox(zone->lines[i], size.width, size.height), {zone->text->lines[i]}};
+      for (const auto& other : zone->text->alternatives[i]) {
+        if (line.candidates.size() >= maximum) break;
+        line.candidates.push_back(other);
+      }
+      observations.push_back(std::move(line));
+    }
+  }
+  completion({std::nullopt, std::move(observations)});
+}
+
+}  // namespace ardenlume::platform

@@ -1,0 +1,177 @@
+#include "platform/mrz_zone_finder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <opencv2/imgproc.hpp>
+
+namespace ardenlume::platform {
+namespace {
+
+int odd(double v) { return std::max(1, static_cast<int>(std::lround(v)) | 1); }
+
+// Dark-to-light changes along the rows through the line's middle; characters
+// give one or more per character, an edge or a rule almost none.
+int transitions(const cv::Mat& ink, const cv::RotatedRect& box) {
+  const double a = box.angle * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  int best = 0;
+  for (double across : {-0.2, 0.0, 0.2}) {
+    int count = 0;
+    bool inside = false;
+    const double dy = across * box.size.height;
+    for (double along = -box.size.width / 2; along <= box.size.width / 2; along += 1.0) {
+      const int x = static_cast<int>(std::lround(box.center.x + along * c - dy * s));
+      const int y = static_cast<int>(std::lround(box.center.y + along * s + dy * c));
+      if (x < 0 || y < 0 || x >= ink.cols || y >= ink.rows) continue;
+      const bool on = ink.at<uchar>(y, x) != 0;
+      if (on && !inside) ++count;
+      inside = on;
+    }
+    best = std::max(best, count);
+  }
+  return best;
+}
+
+bool compatible(const MrzLineCandidate& a, const MrzLineCandidate& b) {
+  const double h = (a.height + b.height) / 2;
+  if (std::abs(a.length / b.length - 1) > 0.15) return false;
+  if (std::abs(a.height / b.height - 1) > 0.45) return false;
+  if (std::abs(a.angleDegrees - b.angleDegrees) > 4) return false;
+  const double gap = b.centre.y - a.centre.y;
+  if (gap < 1.3 * h || gap > 3.0 * h) return false;
+  // Lines of a zone start under one another.
+  const double startA = a.centre.x - a.length / 2, startB = b.centre.x - b.length / 2;
+  return std::abs(startA - startB) < 2.5 * h;
+}
+
+}  // namespace
+
+std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
+  std::vector<MrzLineCandidate> out;
+  if (grey.empty() || grey.type() != CV_8UC1) return out;
+  const double factor = grey.cols > 480 ? 0.5 : 1.0;
+  cv::Mat small;
+  if (factor < 1) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
+  else small = grey;
+  const double W = small.cols;
+  // Dark marks narrower and lower than the kernel: print, whatever the light.
+  cv::Mat ink;
+  cv::morphologyEx(small, ink, cv::MORPH_BLACKHAT,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.06 * W), odd(0.045 * W))));
+  cv::threshold(ink, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  // Characters joined into lines; hairlines (edges, rules) opened away.
+  cv::Mat joined;
+  cv::morphologyEx(ink, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.03 * W), 1)));
+  cv::morphologyEx(joined, joined, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, 3)));
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i) {
+    const cv::Rect bounds(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                          stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (bounds.width < 0.3 * W) continue;
+    std::vector<cv::Point> points;
+    cv::findNonZero(labels(bounds) == i, points);
+    if (points.size() < 20) continue;
+    cv::RotatedRect box = cv::minAreaRect(points);
+    if (box.size.width < box.size.height) {
+      std::swap(box.size.width, box.size.height);
+      box.angle += 90;
+    }
+    while (box.angle > 45) box.angle -= 180;
+    while (box.angle < -45) box.angle += 180;
+    if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 6 * box.size.height ||
+        box.size.height > 0.08 * W) {
+      continue;
+    }
+    box.center += cv::Point2f(static_cast<float>(bounds.x), static_cast<float>(bounds.y));
+    // Characters, not a solid bar or an edge: marks along the line, and ink
+    // that leaves gaps.
+    const double expectedCharacters = box.size.width / box.size.height;
+    if (transitions(ink, box) < 0.45 * expectedCharacters) continue;
+    const double fill = cv::countNonZero(ink(bounds) & (labels(bounds) == i)) / static_cast<double>(points.size());
+    if (fill > 0.8) continue;
+    MrzLineCandidate line;
+    line.centre = box.center * static_cast<float>(1 / factor);
+    // The run's outline hugs the characters only roughly at half size.
+    line.length = static_cast<float>(box.size.width / factor);
+    line.height = static_cast<float>(box.size.height / factor);
+    line.angleDegrees = box.angle;
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.centre.y < b.centre.y; });
+  return out;
+}
+
+std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
+                                   const MrzZoneBudget& budget) {
+  const auto lines = findMrzLineCandidates(grey);
+  // Groups of consecutive matching lines: three-line zones first (a third
+  // line that is not part of a two-line zone fails to read as one), then
+  // pairs, the longest and lowest first.
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<std::vector<std::size_t>> pairs;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      if (!compatible(lines[i], lines[j])) continue;
+      pairs.push_back({i, j});
+      // Three-line zones have the shortest lines: about 30 characters,
+      // each about as wide as it is tall.
+      if (lines[i].length > 38 * lines[i].height) continue;
+      for (std::size_t k = j + 1; k < lines.size(); ++k) {
+        if (compatible(lines[j], lines[k])) groups.push_back({i, j, k});
+      }
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+    // A zone's lines follow one another.
+    const bool nextA = a[1] == a[0] + 1, nextB = b[1] == b[0] + 1;
+    if (nextA != nextB) return nextA;
+    const double la = lines[a[0]].length + lines[a[1]].length, lb = lines[b[0]].length + lines[b[1]].length;
+    if (std::abs(la - lb) > 0.05 * std::max(la, lb)) return la > lb;
+    return lines[a[1]].centre.y > lines[b[1]].centre.y;
+  });
+  groups.insert(groups.end(), pairs.begin(), pairs.end());
+  if (groups.empty()) return std::nullopt;
+  if (budget.locateOnly && groups.front().size() == lines.size()) {
+    MrzZone zone;
+    for (std::size_t index : groups.front()) zone.lines.push_back(lines[index]);
+    return zone;
+  }
+
+  std::map<std::size_t, std::optional<MrzLineRead>> reads;
+  int left = budget.lineReads;
+  std::optional<MrzZone> fallback;
+  bool fallbackRead = false;
+  for (const auto& group : groups) {
+    std::vector<MrzLineScores> scores;
+    bool complete = true;
+    for (std::size_t index : group) {
+      auto it = reads.find(index);
+      if (it == reads.end()) {
+        if (left-- <= 0) break;
+        it = reads.emplace(index, readMrzLine(grey, lines[index], classifier)).first;
+      }
+      if (!it->second) {
+        complete = false;
+        break;
+      }
+      scores.push_back(it->second->cells);
+    }
+    if (left < 0) break;
+    MrzZone zone;
+    for (std::size_t index : group) zone.lines.push_back(lines[index]);
+    if (complete) {
+      zone.text = decodeMrz(scores, budget.decoder);
+      if (zone.text) return zone;
+    }
+    // A group whose lines all read makes the better fallback.
+    if (!fallback || (complete && !fallbackRead)) {
+      fallback = zone;
+      fallbackRead = complete;
+    }
+  }
+  return fallback;
+}
+
+}  // namespace ardenlume::platform

@@ -1,0 +1,40 @@
+#pragma once
+// Finds the machine-readable zone in a grey picture: long, thin runs of
+// characters found on a half-size view, grouped into two- or three-line zones
+// of matching lines, and read until one decodes.
+
+#include <optional>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "platform/mrz_format_decoder.hpp"
+#include "platform/mrz_line_grid.hpp"
+
+namespace ardenlume::platform {
+
+struct MrzZoneBudget {
+  // Line readings per picture; a group of lines costs one per line not yet read.
+  int lineReads = 8;
+  // Only locating: lines are read only when groups compete.
+  bool locateOnly = false;
+  MrzDecoderSettings decoder;
+};
+
+struct MrzZone {
+  // Top to bottom, in pixels of the picture searched.
+  std::vector<MrzLineCandidate> lines;
+  // The text when the lines decode as a zone.
+  std::optional<MrzZoneText> text;
+};
+
+// Lines that look like a zone's, before any is read: long, thin, with the
+// texture of characters (page and card edges, stripes and rules have none).
+[[nodiscard]] std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey);
+
+// The zone that decodes, else the most zone-like group of lines; nothing
+// when no group of lines looks like one. When only locating and a single
+// group holds every candidate line, it is returned unread.
+[[nodiscard]] std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
+                                                 const MrzZoneBudget& budget = {});
+
+}  // namespace ardenlume::platform

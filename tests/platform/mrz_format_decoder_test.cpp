@@ -1,0 +1,142 @@
+#include "platform/mrz_format_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ardenlume::platform {
+namespace {
+
+const std::vector<std::string> kTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                       "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
+                                       "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
+const std::vector<std::string> kMrvA = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                        "L8988901C4XXX4009078F96121096ZE184226B<<<<<<"};
+const std::vector<std::string> kMrvB = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "L8988901C4XXX4009078F9612109<<<<<<<<"};
+
+std::vector<MrzLineScores> clean(const std::vector<std::string>& lines) {
+  std::vector<MrzLineScores> out;
+  for (const auto& line : lines) out.push_back(cleanScores(line));
+  return out;
+}
+
+// The glyph read at (line, index) wins by `lead` over the true one.
+void misread(std::vector<MrzLineScores>& zone, const std::vector<std::string>& truth, std::size_t line,
+             std::size_t index, char read, float lead) {
+  auto& cell = zone[line][index];
+  const auto right = static_cast<std::size_t>(mrzGlyphIndex(truth[line][index]));
+  cell[static_cast<std::size_t>(mrzGlyphIndex(read))] = cell[right] + lead;
+}
+
+struct FormatCase {
+  const char* name;
+  std::vector<std::string> lines;
+  MrzFormat format;
+};
+
+class DecodesEveryFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DecodesEveryFormat, CleanLinesDecodeUnchanged) {
+  const auto& c = GetParam();
+  ASSERT_TRUE(mrzChecksHold(c.lines)) << c.name;
+  const auto text = decodeMrz(clean(c.lines));
+  ASSERT_TRUE(text) << c.name;
+  EXPECT_EQ(text->format, c.format);
+  EXPECT_EQ(text->lines, c.lines);
+  EXPECT_EQ(text->repairs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodesEveryFormat,
+                         ::testing::Values(FormatCase{"TD1", kTd1, MrzFormat::td1}, FormatCase{"TD2", kTd2, MrzFormat::td2},
+                                           FormatCase{"TD3", kTd3, MrzFormat::td3},
+                                           FormatCase{"MRV-A", kMrvA, MrzFormat::mrvA},
+                                           FormatCase{"MRV-B", kMrvB, MrzFormat::mrvB}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+struct Misread {
+  const char* name;
+  std::vector<std::string> truth;
+  std::vector<std::tuple<std::size_t, std::size_t, char, float>> errors;
+  // The repaired lines, or nothing when the zone must be refused.
+  std::optional<std::vector<std::string>> expected;
+  int repairs = 0;
+};
+
+class ChecksDecide : public ::testing::TestWithParam<Misread> {};
+
+TEST_P(ChecksDecide, OneCloseChangePerCheckedFieldAtMost) {
+  const auto& c = GetParam();
+  auto zone = clean(c.truth);
+  for (const auto& [line, index, read, lead] : c.errors) misread(zone, c.truth, line, index, read, lead);
+  const auto text = decodeMrz(zone);
+  if (!c.expected) {
+    EXPECT_FALSE(text) << c.name << ": " << (text ? text->lines[1] : "");
+    return;
+  }
+  ASSERT_TRUE(text) << c.name;
+  EXPECT_EQ(text->lines, *c.expected) << c.name;
+  EXPECT_EQ(text->repairs, c.repairs) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Repairs, ChecksDecide,
+    ::testing::Values(
+        // A birth-date digit read as its look-alike: the check digit restores it.
+        Misread{"DateDigitRestored", kTd3, {{1, 15, '8', 0.04F}}, kTd3, 1},
+        // A '<' in the optional data read as E: the optional field's digit restores it.
+        Misread{"FillerRestored", kTd3, {{1, 40, 'E', 0.05F}}, kTd3, 1},
+        // One misread in each of two fields: one change each.
+        Misread{"OneChangeInEachField", kTd1, {{0, 8, '7', 0.03F}, {1, 3, '6', 0.03F}}, kTd1, 2},
+        // Two misreads in one field: refused, not "repaired" into another number.
+        Misread{"TwoChangesInOneField", kTd3, {{1, 1, '3', 0.03F}, {1, 2, '6', 0.03F}}, std::nullopt},
+        // A confident misread is not overruled by the check digit.
+        Misread{"ConfidentMisreadRefused", kTd3, {{1, 16, '3', 0.4F}}, std::nullopt},
+        // A letter where a date holds digits loses a close call to the digit...
+        Misread{"DigitPreferredInDate", kTd2, {{1, 14, 'B', 0.02F}}, kTd2, 0},
+        // ...and a digit in a name loses a close call to the letter.
+        Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.02F}}, kTd3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {
+  // The visa's data runs into positions a passport reserves for check digits.
+  const auto text = decodeMrz(clean(kMrvA));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->format, MrzFormat::mrvA);
+  EXPECT_EQ(text->lines, kMrvA);
+  // The same lines with a passport's document code fail the passport checks.
+  auto asPassport = kMrvA;
+  asPassport[0][0] = 'P';
+  EXPECT_FALSE(decodeMrz(clean(asPassport)));
+}
+
+TEST(MrzFormatDecoder, LongDocumentNumberContinuesInOptionalData) {
+  const std::vector<std::string> lines = {"I<UTOD23145890<AB112237<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<0",
+                                          "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+  const auto text = decodeMrz(clean(lines));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->lines, lines);
+}
+
+TEST(MrzFormatDecoder, ShapesThatAreNoZoneAreRefused) {
+  EXPECT_FALSE(decodeMrz({}));
+  EXPECT_FALSE(decodeMrz(clean({kTd3[0], kTd2[1]})));
+  EXPECT_FALSE(decodeMrz(clean({kTd1[0], kTd1[1]})));
+}
+
+TEST(MrzFormatDecoder, AlternativesStayOutsideTheCheckedFields) {
+  auto zone = clean(kTd3);
+  // A doubtful name letter: its close rival becomes the first alternative.
+  zone[0][6][static_cast<std::size_t>(mrzGlyphIndex('P'))] = 0.9F;
+  const auto text = decodeMrz(zone);
+  ASSERT_TRUE(text);
+  ASSERT_FALSE(text->alternatives[0].empty());
+  EXPECT_EQ(text->alternatives[0].front(), "P<UTOEPIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<");
+  EXPECT_TRUE(text->alternatives[1].empty());
+}
+
+}  // namespace
+}  // namespace ardenlume::platform

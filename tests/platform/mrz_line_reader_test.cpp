@@ -1,0 +1,144 @@
+// The zone reader on drawn zones: every format read exactly, and lines that
+// are not part of the zone (a stray text line, a card edge, a rule) do not
+// stop the read.
+
+#include "platform/mrz_line_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/freetype.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "devkit/synthetic_document.hpp"
+#include "devkit/synthetic_mrz_frames.hpp"
+#include "platform/opencv_image.hpp"
+
+namespace ardenlume::platform {
+namespace {
+
+const std::vector<std::string> kTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                       "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
+                                       "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+const std::vector<std::string> kMrvB = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "L8988901C4XXX4009078F9612109<<<<<<<<"};
+
+MrzLineReader& reader() {
+  static MrzLineReader instance(MrzGlyphClassifier::findFont());
+  return instance;
+}
+
+enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove };
+
+// A pale page with the zone drawn at 9 pixels per millimetre, and clutter near it.
+ImagePtr page(const std::vector<std::string>& lines, Clutter clutter) {
+  const double ppm = 9, pitch = 2.54 * ppm;
+  cv::Mat image(static_cast<int>(40 * ppm), static_cast<int>(125 * ppm), CV_8UC3, cv::Scalar(232, 240, 236));
+  auto font = cv::freetype::createFreeType2();
+  font->loadFontData(devkit::ocrbFontPath().string(), 0);
+  const double top = 16 * ppm, gap = 4.4 * ppm;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::size_t i = 0; i < lines[l].size(); ++i) {
+      font->putText(image, std::string(1, lines[l][i]),
+                    cv::Point(static_cast<int>(6 * ppm + static_cast<double>(i) * pitch), static_cast<int>(top + static_cast<double>(l) * gap)),
+                    static_cast<int>(pitch * 1.3), cv::Scalar(30, 30, 30), -1, cv::LINE_AA, true);
+    }
+  }
+  const int width = static_cast<int>(lines[0].size() * pitch);
+  const int bottom = static_cast<int>(top + static_cast<double>(lines.size() - 1) * gap);
+  switch (clutter) {
+    case Clutter::none: break;
+    case Clutter::strayLineAbove:
+    case Clutter::strayLineBelow: {
+      // Ordinary print of the same size and length, close to the zone.
+      const double y = clutter == Clutter::strayLineAbove ? top - gap : bottom + gap;
+      std::string text;
+      for (std::size_t i = 0; i < lines[0].size(); ++i) text += "ANSWERTOLIFE42"[i % 14];
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        font->putText(image, std::string(1, text[i]),
+                      cv::Point(static_cast<int>(6 * ppm + static_cast<double>(i) * pitch), static_cast<int>(y)),
+                      static_cast<int>(pitch * 1.3), cv::Scalar(30, 30, 30), -1, cv::LINE_AA, true);
+      }
+      break;
+    }
+    case Clutter::cardEdgeBelow:
+      // The dark table under the page's lower edge.
+      image(cv::Rect(0, bottom + static_cast<int>(2.5 * ppm), image.cols, image.rows - bottom - static_cast<int>(2.5 * ppm)))
+          .setTo(cv::Scalar(40, 50, 60));
+      break;
+    case Clutter::ruleAbove:
+      cv::line(image, {static_cast<int>(6 * ppm), static_cast<int>(top - 4 * ppm)},
+               {static_cast<int>(6 * ppm) + width, static_cast<int>(top - 4 * ppm)}, cv::Scalar(20, 20, 20), 2);
+      break;
+  }
+  cv::GaussianBlur(image, image, cv::Size(0, 0), 0.8);
+  return imageFromMat(image);
+}
+
+std::vector<std::string> read(const ImagePtr& image) {
+  std::vector<std::string> lines;
+  reader().recognizeText(image, {}, [&](TextRecognitionOutcome outcome) {
+    ASSERT_FALSE(outcome.error);
+    ASSERT_TRUE(outcome.observations);
+    for (const auto& o : *outcome.observations) {
+      EXPECT_FALSE(o.candidates.empty());
+      EXPECT_LE(o.candidates.size(), 10u);
+      lines.push_back(o.candidates.empty() ? "" : o.candidates.front());
+    }
+  });
+  return lines;
+}
+
+struct ZoneCase {
+  const char* name;
+  std::vector<std::string> lines;
+  Clutter clutter;
+};
+
+class ReadsTheZone : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(ReadsTheZone, Exactly) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto& c = GetParam();
+  EXPECT_EQ(read(page(c.lines, c.clutter)), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
+                         ::testing::Values(ZoneCase{"Passport", kTd3, Clutter::none}, ZoneCase{"Card", kTd1, Clutter::none},
+                                           ZoneCase{"Visa", kMrvB, Clutter::none},
+                                           ZoneCase{"StrayLineAbovePassport", kTd3, Clutter::strayLineAbove},
+                                           ZoneCase{"StrayLineBelowVisa", kMrvB, Clutter::strayLineBelow},
+                                           ZoneCase{"StrayLineAboveCard", kTd1, Clutter::strayLineAbove},
+                                           ZoneCase{"CardEdgeBelowPassport", kTd3, Clutter::cardEdgeBelow},
+                                           ZoneCase{"RuleAbovePassport", kTd3, Clutter::ruleAbove}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto image = page(kTd3, Clutter::strayLineAbove);
+  const auto boxes = reader().detectTextRectangles(*image);
+  ASSERT_TRUE(boxes);
+  ASSERT_EQ(boxes->size(), 2u);
+  // Both lines, lower line first in the normalised (bottom-left) frame's order of reading: top first.
+  EXPECT_GT((*boxes)[0].y, (*boxes)[1].y);
+  for (const Rect& box : *boxes) EXPECT_GT(box.width, 0.85);
+}
+
+TEST(MrzLineReader, APageWithoutAZoneReadsNothing) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  cv::Mat blank(300, 900, CV_8UC3, cv::Scalar(235, 235, 235));
+  EXPECT_TRUE(read(imageFromMat(blank)).empty());
+  EXPECT_TRUE(reader().detectTextRectangles(*imageFromMat(blank)).value().empty());
+}
+
+TEST(MrzLineReader, WithoutTheFontNothingIsReadAndTheFailureIsReported) {
+  MrzLineReader missing("/nonexistent/OCRB.otf");
+  EXPECT_FALSE(missing.ready());
+  std::optional<TextRecognitionOutcome> outcome;
+  missing.recognizeText(page(kTd3, Clutter::none), {}, [&](TextRecognitionOutcome o) { outcome = std::move(o); });
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->error, "The OCR-B glyphs could not be drawn");
+  EXPECT_FALSE(missing.detectTextRectangles(*page(kTd3, Clutter::none)));
+}
+
+}  // namespace
+}  // namespace ardenlume::platform
