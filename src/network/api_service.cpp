@@ -14,9 +14,12 @@ namespace {
 std::string loggedReply(const std::string& body, bool redactKey) {
   if (!text::isValidUtf8(body)) return "debug data";
   if (!redactKey) return body;
+  // A reply that may hold a key is shown only as the object it parses to,
+  // with the key replaced; a body that does not parse to one could hold it
+  // anywhere.
   auto json = nlohmann::ordered_json::parse(body, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || !json.contains("Key")) return body;
-  json["Key"] = "<redacted>";
+  if (json.is_discarded() || !json.is_object()) return "debug data";
+  if (json.contains("Key")) json["Key"] = "<redacted>";
   return json.dump();
 }
 

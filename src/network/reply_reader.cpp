@@ -1,5 +1,8 @@
 #include "network/reply_reader.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace ardenlume {
 namespace {
 
@@ -27,7 +30,11 @@ std::optional<float> ReplyReader::number(const char* key) const {
   const auto* value = field(key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_number()) mismatch("Float", key, *value);
-  return value->get<float>();
+  const auto wide = value->get<double>();
+  if (std::isfinite(wide) && std::fabs(wide) > std::numeric_limits<float>::max()) {
+    throw ReplyDecodingError("Parsed JSON number <" + value->dump() + "> does not fit in Float.");
+  }
+  return static_cast<float>(wide);
 }
 
 std::optional<bool> ReplyReader::truth(const char* key) const {

@@ -48,10 +48,11 @@ template <typename Reply>
     } else {
       return ArdenlumeNetworkResult<Reply>::success(Reply::decode(ReplyReader(json)));
     }
-  } catch (const nlohmann::json::parse_error&) {
-    problem = "The given data was not valid JSON.";
   } catch (const ReplyDecodingError& error) {
     problem = error.what();
+  } catch (const nlohmann::json::exception&) {
+    // Syntax errors and numbers beyond double range alike.
+    problem = "The given data was not valid JSON.";
   }
   return ArdenlumeNetworkResult<Reply>::failure(networkError(kDecodingFailurePrefix + problem));
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/date_format.hpp"
+#include "public/text_case.hpp"
 
 namespace ardenlume {
 namespace {
@@ -20,6 +21,14 @@ const EVP_MD* digest(HMACAlgorithm algorithm) {
     case HMACAlgorithm::sha512: return EVP_sha512();
   }
   return EVP_sha256();
+}
+
+// The value as the JSON body carries it: bytes that are not UTF-8 become
+// U+FFFD, the way the body's encoder replaces them.
+std::string asSentText(std::string value) {
+  if (text::isValidUtf8(value)) return value;
+  const auto quoted = nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json::parse(quoted).get<std::string>();
 }
 
 }  // namespace
@@ -50,7 +59,8 @@ RequestFields makeRequestFields(std::vector<std::string> values) {
   RequestFields fields;
   fields.reserve(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    fields.emplace_back("var" + std::to_string(i + 1), std::move(values[i]));
+    // What is signed must be exactly what is sent.
+    fields.emplace_back("var" + std::to_string(i + 1), asSentText(std::move(values[i])));
   }
   return fields;
 }

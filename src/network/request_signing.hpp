@@ -21,7 +21,8 @@ enum class HMACAlgorithm { md5, sha1, sha224, sha256, sha384, sha512 };
 // as they are (a hexadecimal key is not decoded).
 [[nodiscard]] std::string hmac(const std::string& text, HMACAlgorithm algorithm, const std::string& key);
 
-// Ordered ("var1", value1), ("var2", value2), ...
+// Ordered ("var1", value1), ("var2", value2), ...; a value that is not UTF-8
+// has its invalid bytes replaced by U+FFFD, as the body sends it.
 using RequestFields = std::vector<std::pair<std::string, std::string>>;
 [[nodiscard]] RequestFields makeRequestFields(std::vector<std::string> values);
 

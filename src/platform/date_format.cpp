@@ -1,5 +1,6 @@
 #include "platform/date_format.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -39,9 +40,12 @@ std::vector<Token> tokenize(std::string_view pattern) {
 }
 
 std::string padded(long value, int width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*ld", width, value);
-  return buffer;
+  std::string text = std::to_string(value);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  if (text.size() - sign < static_cast<std::size_t>(width)) {
+    text.insert(sign, static_cast<std::size_t>(width) - (text.size() - sign), '0');
+  }
+  return text;
 }
 
 std::tm localParts(Date date) {
@@ -82,11 +86,13 @@ std::string formatDate(Date date, std::string_view pattern) {
       case 'm': out += padded(parts.tm_min, w); break;
       case 's': out += padded(parts.tm_sec, w); break;
       case 'S': {
+        // The clock has nanoseconds: digits past the ninth are zeros.
+        const int digits = std::min(w, 9);
         long scale = 1;
-        for (int i = 0; i < w; ++i) scale *= 10;
+        for (int i = 0; i < digits; ++i) scale *= 10;
         long value = static_cast<long>(fraction * static_cast<double>(scale));  // truncated
         if (value >= scale) value = scale - 1;
-        out += padded(value, w);
+        out += padded(value, digits) + std::string(static_cast<std::size_t>(w - digits), '0');
         break;
       }
       case 'Z': {
@@ -165,6 +171,12 @@ std::optional<Date> parseDate(std::string_view text, std::string_view pattern, D
   parts.tm_isdst = -1;
   std::time_t t = std::mktime(&parts);
   if (t == static_cast<std::time_t>(-1) && !(year == 1969 && month == 12 && day == 31)) return std::nullopt;
+  // system_clock counts nanoseconds in 64 bits (about 1677 to 2262): a date
+  // beyond that would wrap around, so it is no readable date.
+  using std::chrono::seconds;
+  constexpr auto kLatest = std::chrono::floor<seconds>(Date::max()).time_since_epoch().count();
+  constexpr auto kEarliest = std::chrono::ceil<seconds>(Date::min()).time_since_epoch().count();
+  if (t > kLatest || t < kEarliest) return std::nullopt;
   return std::chrono::system_clock::from_time_t(t);
 }
 

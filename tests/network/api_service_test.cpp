@@ -18,7 +18,8 @@ TEST(APIServiceMakeTest, AddressWithoutSchemeOrHostIsRefusedWithTheConfiguredTex
   platform::Environment environment;
   environment.dispatcher = std::make_shared<platform::MainRunLoop>();
   environment.http = platform::makeCurlHttpClient(environment.dispatcher, {});
-  for (const std::string address : {"verification", "", "http://", "/drs/api"}) {
+  for (const std::string address : {"verification", "", "http://", "/drs/api", "https:///path-only", "http:/h/x",
+                                    "https://user@/x", "https://:8443/x", "https://[]/x", "https:?x"}) {
     auto made = APIService::make(ScannerConfiguration(address, "client", std::nullopt), environment);
     ASSERT_FALSE(made.isSuccess()) << address;
     EXPECT_EQ(made.error().errorCode(), -2);

@@ -123,5 +123,17 @@ TEST_F(KeyExchangeTest, KeyNeverReachesTheLog) {
   EXPECT_EQ(log.count(R"({"Status":"true","Key":"<redacted>","Message":"ok"})"), 1);
 }
 
+TEST_F(KeyExchangeTest, KeyNeverReachesTheLogWhateverTheReplyShape) {
+  for (const std::string body : {R"({"Status":"true","Key":"s3cr3t")", R"(["s3cr3t"])", R"("s3cr3t")",
+                                 R"({"Key":"s3cr3t",})", R"({"Status":"true","Key":"s3cr3t","Result":1e999})",
+                                 "s3cr3t"}) {
+    testing::LogCapture log(LogLevel::verbose);
+    auto completions = exchange(CannedReply::html(body));
+    ASSERT_EQ(completions.results.size(), 1u) << body;
+    EXPECT_FALSE(log.contains("s3cr3t")) << body;
+    EXPECT_EQ(log.count("debug data"), 1) << body;
+  }
+}
+
 }  // namespace
 }  // namespace ardenlume

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "network/get_key_response.hpp"
 #include "network/id_card_scanner_api_manager.hpp"
 #include "network/nfc_scanner_api_manager.hpp"
 #include "network/orv_matcher_api_manager.hpp"
@@ -390,6 +391,24 @@ TEST(OrvMatcherICAOResponseTest, EnrolmentImageNeedsATrueEnrolStatus) {
                       .biometricResult();
     EXPECT_FALSE(result->enrollmentImage) << status.dump();
   }
+}
+
+TEST(ReplyDecodingTest, NumbersBeyondRangeFailTheReplyWhereverTheyStand) {
+  const std::string prefix = "Network Error: Response could not be decoded because of error:\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"Result":1e999,"Status":"true"})", "The given data was not valid JSON."},
+      {R"({"Status":"true","NotRead":-1e999})", "The given data was not valid JSON."},
+      {R"({"Status":"true","Nested":[{"x":1E400}]})", "The given data was not valid JSON."},
+      {R"({"Result":1e300,"Status":"true"})", "Parsed JSON number <1e+300> does not fit in Float."},
+  };
+  for (const auto& [body, problem] : cases) {
+    auto match = decodeReply<OrvMatcherICAOResponse>(body);
+    ASSERT_FALSE(match.isSuccess()) << body;
+    EXPECT_EQ(match.error().localizedDescription(), prefix + problem) << body;
+  }
+  auto key = decodeReply<GetKeyResponse>(R"({"Status":"true","Key":"K","Result":1e999})");
+  ASSERT_FALSE(key.isSuccess());
+  EXPECT_EQ(key.error().localizedDescription(), prefix + "The given data was not valid JSON.");
 }
 
 TEST(OrvMatcherICAOResponseTest, ScoreAsTextFailsTheWholeReply) {

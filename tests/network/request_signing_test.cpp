@@ -53,6 +53,25 @@ TEST(CanonicalTextTest, ValuesAreVerbatimWhileTheBodyEscapesThem) {
   EXPECT_EQ(nlohmann::json::parse(body)["var1"], "say \"hi\"\nthere");
 }
 
+// The server checks the HMAC over the values it received, so a value is
+// signed exactly as the body carries it.
+TEST(CanonicalTextTest, ValuesThatAreNotUtf8AreSignedAsTheyAreSent) {
+  struct Case {
+    std::string value;
+    std::string sent;
+  };
+  const Case cases[] = {{"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+                        {"\xC3", "\xEF\xBF\xBD"},
+                        {"caf\xC3\xA9", "caf\xC3\xA9"},
+                        {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"}};
+  for (const auto& c : cases) {
+    const auto fields = makeRequestFields({c.value});
+    const auto received = nlohmann::json::parse(jsonBody(fields))["var1"].get<std::string>();
+    EXPECT_EQ(received, c.sent);
+    EXPECT_EQ(canonicalText(fields), "\"var1\":\"" + received + "\"");
+  }
+}
+
 TEST(CanonicalTextTest, FieldsAreNumberedFromOneInOrder) {
   const auto fields = makeRequestFields({"a", "b", "c"});
   ASSERT_EQ(fields.size(), 3u);

@@ -32,5 +32,30 @@ TEST(DateFormatTest, ParsesStrictlyAndPlacesTwoDigitYearsInOneWindow) {
   EXPECT_FALSE(parseDate("24-01-01", "yyyy-MM-dd", reference));
 }
 
+TEST(DateFormatTest, LongFieldsArePaddedInFull) {
+  const Date t = utc(2026, 1, 5, 4, 7, 9, 123);
+  EXPECT_EQ(formatDate(t, "SSSSSSSSSSSSSSSSSSSSSSSS"), "123000000000000000000000");
+  EXPECT_EQ(formatDate(t, std::string(40, 'y')), std::string(36, '0') + "2026");
+  EXPECT_EQ(formatDate(t, "dddddd"), "000005");
+}
+
+// A date the clock cannot hold is unreadable, never a wrapped-around one.
+TEST(DateFormatTest, FourDigitYearsOutsideTheClockRangeAreUnreadable) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"9999-12-31", nullptr},      {"2262-04-13", nullptr},      {"0001-01-01", nullptr},
+      {"1677-09-20", nullptr},      {"2262-04-10", "2262-04-10"}, {"1678-01-01", "1678-01-01"},
+      {"2030-06-15", "2030-06-15"},
+  };
+  for (const auto& [text, readBack] : cases) {
+    const auto parsed = parseDate(text, "yyyy-MM-dd");
+    if (readBack == nullptr) {
+      EXPECT_FALSE(parsed) << text << " read as " << formatDate(*parsed, "yyyy-MM-dd");
+    } else {
+      ASSERT_TRUE(parsed) << text;
+      EXPECT_EQ(formatDate(*parsed, "yyyy-MM-dd"), readBack);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ardenlume::platform

@@ -22,10 +22,12 @@ TEST(URLRepresentableTest, UrlValueAndTextOfTheSameCharactersAgree) {
 }
 
 TEST(URLRepresentableTest, OnlyAbsoluteUrlsConvert) {
-  for (const char* good : {"https://drs.example", "http://127.0.0.1:8080/x", "https://drs.example/a?b=c"}) {
+  for (const char* good : {"https://drs.example", "http://127.0.0.1:8080/x", "https://drs.example/a?b=c",
+                           "https://user@drs.example:8443/x", "http://[::1]:8080/x"}) {
     EXPECT_TRUE(URLRepresentable(good).asURL()) << good;
   }
-  for (const char* bad : {"", "not a url", "drs.example", "https://", "https://drs example.com"}) {
+  for (const char* bad : {"", "not a url", "drs.example", "https://", "https://drs example.com",
+                           "https:///path-only", "http:/h/x", "https://user@/x", "https://:8443/x"}) {
     EXPECT_FALSE(URLRepresentable(bad).asURL()) << bad;
   }
 }

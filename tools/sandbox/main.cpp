@@ -10,27 +10,17 @@
 #include <iostream>
 #include <string>
 
+#include "devkit/sandbox/sandbox_options.hpp"
 #include "devkit/sandbox/sandbox_server.hpp"
 
 int main(int argc, char** argv) {
   using namespace ardenlume::devkit;
-  std::uint16_t port = 0;
-  std::optional<SandboxFixture> fixture = SandboxFixture::standard();
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--port" && i + 1 < argc) {
-      port = static_cast<std::uint16_t>(std::stoi(argv[++i]));
-    } else if (argument == "--fixture" && i + 1 < argc) {
-      fixture = SandboxFixture::load(argv[++i]);
-      if (!fixture) {
-        std::cerr << "ardenlume-sandbox: cannot read the fixture " << argv[i] << "\n";
-        return 2;
-      }
-    } else {
-      std::cerr << "usage: ARDENLUME_KEY_EXCHANGE_KEY=<key> ardenlume-sandbox [--port N] [--fixture file.json]\n";
-      return 2;
-    }
+  auto parsed = parseSandboxOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    std::cerr << "ardenlume-sandbox: " << *problem << "\n";
+    return 2;
   }
+  auto& options = std::get<SandboxOptions>(parsed);
   const char* key = std::getenv("ARDENLUME_KEY_EXCHANGE_KEY");
   if (key == nullptr || *key == '\0') {
     std::cerr << "ardenlume-sandbox: set ARDENLUME_KEY_EXCHANGE_KEY to the key clients sign \"/GetKey\" with\n";
@@ -44,7 +34,7 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   try {
-    SandboxServer server(key, std::move(*fixture), port);
+    SandboxServer server(key, std::move(options.fixture), options.port);
     std::cout << "ardenlume-sandbox listening on " << server.url() << std::endl;
     int received = 0;
     sigwait(&signals, &received);

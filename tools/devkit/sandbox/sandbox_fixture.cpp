@@ -1,6 +1,7 @@
 #include "devkit/sandbox/sandbox_fixture.hpp"
 
 #include <fstream>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -36,7 +37,11 @@ void readHolder(const nlohmann::json& json, DocumentHolder& holder) {
   text("birthDate", holder.birthDate);
   text("expiryDate", holder.expiryDate);
   text("optionalData", holder.optionalData);
-  if (json.contains("sex")) holder.sex = json.at("sex").get<std::string>().at(0);
+  if (json.contains("sex")) {
+    const auto sex = json.at("sex").get<std::string>();
+    if (sex.size() != 1) throw std::invalid_argument("\"sex\" is one letter");
+    holder.sex = sex[0];
+  }
 }
 
 }  // namespace
@@ -85,7 +90,8 @@ std::optional<SandboxFixture> SandboxFixture::load(const std::filesystem::path& 
       if (!fixture.face) return std::nullopt;
     }
     return fixture;
-  } catch (const nlohmann::json::exception&) {
+  } catch (const std::exception&) {
+    // Mistyped values and values out of their range alike.
     return std::nullopt;
   }
 }

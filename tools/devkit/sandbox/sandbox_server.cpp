@@ -48,7 +48,9 @@ std::string withoutLineFeedsAndTabs(std::string text) {
 // "740812" -> "1974-08-12". Expiry dates lie in this century; birth dates
 // in the last hundred years.
 std::string isoDate(const std::string& yymmdd, bool expiry) {
-  if (yymmdd.size() != 6) return yymmdd;
+  if (yymmdd.size() != 6 || !std::all_of(yymmdd.begin(), yymmdd.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return yymmdd;
+  }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
