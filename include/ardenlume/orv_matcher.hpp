@@ -9,6 +9,7 @@
 #include "ardenlume/ardenlume_error.hpp"
 #include "ardenlume/biometric_result.hpp"
 #include "ardenlume/electronic_result.hpp"
+#include "ardenlume/export.hpp"
 #include "ardenlume/optical_result.hpp"
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/view_controller.hpp"
@@ -19,7 +20,7 @@ namespace ardenlume {
 
 class APIService;
 
-class OrvMatcher final : public ScannerType, public std::enable_shared_from_this<OrvMatcher> {
+class ARDENLUME_EXPORT OrvMatcher final : public ScannerType, public std::enable_shared_from_this<OrvMatcher> {
  public:
   // A matcher presenting from `presenter` (held weakly). Without an
   // environment the platform's default one is used. An unusable service

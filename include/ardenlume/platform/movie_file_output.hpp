@@ -12,13 +12,14 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/camera.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 
 namespace ardenlume::platform {
 
 // One movie file being written. Used from one serial queue at a time.
-class MovieWriter {
+class ARDENLUME_EXPORT MovieWriter {
  public:
   virtual ~MovieWriter() = default;
   // Appends an upright frame shown `time` seconds after the first one.
@@ -27,7 +28,7 @@ class MovieWriter {
   [[nodiscard]] virtual bool finish(std::string& error) = 0;
 };
 
-class MovieEncoder {
+class ARDENLUME_EXPORT MovieEncoder {
  public:
   virtual ~MovieEncoder() = default;
   // A writer of a new file at `path` for frames of `frameSize`; null (with
@@ -38,16 +39,16 @@ class MovieEncoder {
 
 // H.264 on libavcodec; the container follows the file's extension (".mp4",
 // ".mov").
-[[nodiscard]] std::shared_ptr<MovieEncoder> makeFfmpegMovieEncoder();
+[[nodiscard]] ARDENLUME_EXPORT std::shared_ptr<MovieEncoder> makeFfmpegMovieEncoder();
 
-class FileOutputRecordingDelegate {
+class ARDENLUME_EXPORT FileOutputRecordingDelegate {
  public:
   virtual ~FileOutputRecordingDelegate() = default;
   // `error` is set when no usable file was written.
   virtual void didFinishRecording(const std::filesystem::path& file, const std::optional<std::string>& error) = 0;
 };
 
-class MovieFileOutput final : public CaptureOutput, public std::enable_shared_from_this<MovieFileOutput> {
+class ARDENLUME_EXPORT MovieFileOutput final : public CaptureOutput, public std::enable_shared_from_this<MovieFileOutput> {
  public:
   MovieFileOutput(std::shared_ptr<MovieEncoder> encoder, std::shared_ptr<Dispatcher> dispatcher);
 

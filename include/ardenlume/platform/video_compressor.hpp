@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 #include "ardenlume/platform/geometry.hpp"
 
@@ -18,9 +19,9 @@ namespace ardenlume::platform {
 enum class VideoQuality { veryLow, low, medium, high, veryHigh };
 
 // The target average bit rate as a fraction of the source video's.
-[[nodiscard]] double bitRateFactor(VideoQuality quality);
+[[nodiscard]] ARDENLUME_EXPORT double bitRateFactor(VideoQuality quality);
 
-struct VideoCompressionSettings {
+struct ARDENLUME_EXPORT VideoCompressionSettings {
   VideoQuality quality = VideoQuality::medium;
   // When on, a source whose bit rate is not above `minimumBitRate` is refused.
   bool isMinBitRateCheckEnabled = true;
@@ -30,12 +31,12 @@ struct VideoCompressionSettings {
   Size frameSize{640, 360};
 };
 
-struct CompressionProgress {
+struct ARDENLUME_EXPORT CompressionProgress {
   std::int64_t completedUnitCount = 0;
   std::int64_t totalUnitCount = 0;
 };
 
-struct CompressionOutcome {
+struct ARDENLUME_EXPORT CompressionOutcome {
   enum class Kind { started, success, failure, cancelled };
   Kind kind = Kind::started;
   std::filesystem::path destination;  // success
@@ -45,7 +46,7 @@ struct CompressionOutcome {
 // A compression in flight. `cancel` stops it and reports `cancelled`;
 // releasing the handle stops it too and nothing more is reported. A stopped
 // or failed compression leaves no destination file behind.
-class CompressionHandle {
+class ARDENLUME_EXPORT CompressionHandle {
  public:
   struct State {
     std::atomic<bool> cancelled{false};
@@ -64,7 +65,7 @@ class CompressionHandle {
   std::shared_ptr<State> state_;
 };
 
-class VideoCompressor {
+class ARDENLUME_EXPORT VideoCompressor {
  public:
   using ProgressHandler = std::function<void(const CompressionProgress&)>;
   using Completion = std::function<void(const CompressionOutcome&)>;
@@ -79,6 +80,6 @@ class VideoCompressor {
 
 // libavformat/libavcodec: decodes the source's video stream and encodes it
 // with H.264 into a QuickTime movie, keeping the source's orientation.
-[[nodiscard]] std::shared_ptr<VideoCompressor> makeFfmpegVideoCompressor(std::shared_ptr<Dispatcher> dispatcher);
+[[nodiscard]] ARDENLUME_EXPORT std::shared_ptr<VideoCompressor> makeFfmpegVideoCompressor(std::shared_ptr<Dispatcher> dispatcher);
 
 }  // namespace ardenlume::platform
