@@ -1,51 +1,93 @@
-// `ardenlume-demo passport`: reads a passport page through a verification server.
+// `ardenlume-demo passport`: runs the passport flow as a host would.
 //
-//   (no options)                 the embedded sandbox server
-//   --server URL --client NAME   any verification server; the
-//                                               key-exchange key is read from
-//                                               ARDENLUME_KEY_EXCHANGE_KEY
-//   [--ca-file PATH] trusts that certificate authority as well as the system's.
+//   (no options)                 a generated passport page replayed as camera
+//                                frames, a chip of the same holder, and the
+//                                embedded sandbox server
+//   --type optical|electronic|auto|chip   --source camera|gallery
+//   --frames DIR | --video FILE | --image FILE   what the camera sees (or the
+//                                picture chosen from the photo library)
+//   --chip DIR                   the chip's files (COM, DGs, SOD) and, when
+//                                present, masterList.pem
+//   --server URL --client NAME   any verification server; the key-exchange
+//                                key is read from ARDENLUME_KEY_EXCHANGE_KEY
+//   --ca-file PATH               trusts that certificate authority as well
+//   --out DIR                    where the received images are saved
+//   --verbose                    every log line (on standard error)
 //
-// It performs the handshake, sends a generated passport page to
-// "/ClassifyCropDetectAndScanPassportNew" and prints the result as JSON.
+// The delegate call is printed as JSON on standard output; progress and the
+// kit's log lines go to standard error.
 
-#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ardenlume/ardenlume.hpp"
-#include "ardenlume/platform/http.hpp"
-#include "ardenlume/platform/main_run_loop.hpp"
-#include "devkit/synthetic_document.hpp"
-#include "network/api_service.hpp"
-#include "network/initialization_api_manager.hpp"
-#include "network/passport_scanner_api_manager.hpp"
+#include "ardenlume/passport_scanner.hpp"
+#include "capture/device_model.hpp"
+#include "demo_host.hpp"
 #include "demo_server.hpp"
+#include "devkit/chip_fixture.hpp"
+#include "devkit/fixture_chip_reader.hpp"
+#include "devkit/synthetic_document.hpp"
 #include "optical_result_json.hpp"
+#include "platform/date_format.hpp"
+#include "platform/headless_user_interface.hpp"
+#include "platform/opencv_camera.hpp"
 #include "subcommands.hpp"
 
 namespace ardenlume {
 namespace {
 
 struct Options {
+  PassportScanningType type = PassportScanningType::electronic;
+  ScannerSource source = ScannerSource::camera;
+  std::string frames, video, image, chip;
   std::string server;
   std::string client = "ardenlume-demo";
-  std::string caFile;
+  std::optional<std::string> caFile;
+  std::string out;
+  bool verbose = false;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
+  const std::map<std::string, PassportScanningType> types{{"optical", PassportScanningType::optical},
+                                                          {"electronic", PassportScanningType::electronic},
+                                                          {"auto", PassportScanningType::automatic},
+                                                          {"chip", PassportScanningType::chip}};
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--verbose") {
+      options.verbose = true;
+      continue;
+    }
     if (i + 1 >= argc) return std::nullopt;
-    if (argument == "--server") {
-      options.server = argv[++i];
+    const std::string value = argv[++i];
+    if (argument == "--type" && types.count(value) != 0) {
+      options.type = types.at(value);
+    } else if (argument == "--source" && (value == "camera" || value == "gallery")) {
+      options.source = value == "camera" ? ScannerSource::camera : ScannerSource::gallery;
+    } else if (argument == "--frames") {
+      options.frames = value;
+    } else if (argument == "--video") {
+      options.video = value;
+    } else if (argument == "--image") {
+      options.image = value;
+    } else if (argument == "--chip") {
+      options.chip = value;
+    } else if (argument == "--server") {
+      options.server = value;
     } else if (argument == "--client") {
-      options.client = argv[++i];
+      options.client = value;
     } else if (argument == "--ca-file") {
-      options.caFile = argv[++i];
+      options.caFile = value;
+    } else if (argument == "--out") {
+      options.out = value;
     } else {
       return std::nullopt;
     }
@@ -53,72 +95,191 @@ std::optional<Options> parse(int argc, char** argv) {
   return options;
 }
 
-// Runs the main loop until `result` is filled (or the time-out passes).
-template <typename T>
-std::optional<T> await(platform::MainRunLoop& loop, std::optional<T>& result) {
-  loop.runUntil([&] { return result.has_value(); },
-                std::chrono::milliseconds(static_cast<long>(ArdenlumeConfiguration().networkTimeout * 1000) + 5000));
-  return std::move(result);
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int fail(const std::string& step, const ArdenlumeError& error) {
-  std::cerr << "ardenlume-demo: " << step << " failed (" << error.errorCode() << "): " << error.localizedDescription()
-            << "\n";
-  return 1;
+// The camera's source: the frames of a folder (in name order), a video, one
+// image, or else the generated page held before the camera.
+std::optional<std::string> cameraSource(const Options& options, const std::filesystem::path& page) {
+  if (!options.video.empty()) return options.video + "?sensor=portrait";
+  if (!options.image.empty()) return options.image + "?fps=15&sensor=portrait";
+  if (options.frames.empty()) return page.string() + "?fps=15&sensor=portrait";
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(options.frames, ec)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  if (files.empty()) return std::nullopt;
+  std::sort(files.begin(), files.end());
+  const auto dir = demo::scratchDirectory("frames");
+  const auto extension = files.front().extension().string();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04zu", i);
+    std::filesystem::copy_file(files[i], dir / (name + extension), std::filesystem::copy_options::overwrite_existing,
+                               ec);
+  }
+  return (dir / ("frame_%04d" + extension)).string() + "?fps=15&sensor=portrait";
 }
+
+class DemoDelegate final : public ArdenlumeDelegate {
+ public:
+  explicit DemoDelegate(std::filesystem::path out) : out_(std::move(out)) {}
+
+  void scanner(ScannerType&, std::shared_ptr<FinalResult> result, std::shared_ptr<OpticalResult> optical,
+               std::shared_ptr<ElectronicResult> electronic, std::shared_ptr<ForgeryResults> forgery,
+               std::shared_ptr<BarcodeData> barcode) override {
+    nlohmann::ordered_json json;
+    json["finalResult"] = {{"errorCode", result->errorCode},
+                           {"message", result->message ? nlohmann::ordered_json(*result->message) : nullptr}};
+    json["opticalResult"] = optical ? demo::toJson(*optical) : nlohmann::ordered_json();
+    json["electronicResult"] = electronic ? demo::toJson(*electronic) : nlohmann::ordered_json();
+    json["forgeryResult"] = forgery ? demo::toJson(*forgery) : nlohmann::ordered_json();
+    json["barcodeData"] = barcode ? nlohmann::ordered_json("present") : nlohmann::ordered_json();
+    nlohmann::ordered_json saved = nlohmann::ordered_json::object();
+    auto save = [&](const char* name, const platform::ImagePtr& image) {
+      if (!image) return;
+      std::error_code ec;
+      std::filesystem::create_directories(out_, ec);
+      const auto path = out_ / (std::string(name) + ".png");
+      if (!devkit::writeImage(image, path)) return;
+      saved[name] = path.string();
+      demo::progress(std::string("saved ") + name + " to " + path.string());
+    };
+    if (optical) {
+      save("page", optical->documentImage);
+      save("face", optical->faceImage);
+    }
+    if (electronic) {
+      save("chipFace", electronic->faceImage);
+      if (electronic->signatures && !electronic->signatures->empty()) save("signature", electronic->signatures->front());
+    }
+    json["savedImages"] = saved;
+    std::cout << json.dump(2) << std::endl;
+    code = result->errorCode;
+  }
+
+  void matcher(ScannerType&, std::shared_ptr<FinalResult>, std::shared_ptr<OpticalResult>,
+               std::shared_ptr<ElectronicResult>, std::shared_ptr<BiometricResult>) override {}
+
+  std::optional<std::int64_t> code;
+
+ private:
+  std::filesystem::path out_;
+};
 
 }  // namespace
 
 int demo::runPassport(int argc, char** argv) {
   auto options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: ardenlume-demo passport [--server URL --client NAME] [--ca-file PATH]\n";
+    std::cerr << "usage: ardenlume-demo passport [--type optical|electronic|auto|chip] [--source camera|gallery]\n"
+                 "         [--frames DIR|--video FILE|--image FILE] [--chip DIR] [--server URL --client NAME]\n"
+                 "         [--ca-file PATH] [--out DIR] [--verbose]\n";
     return 2;
   }
-  // The result goes to standard output as JSON; keep the kit's info lines out of it.
-  ArdenlumeConfiguration().setLogLevel(LogLevel::warning);
-  auto environment = platform::makeDefaultEnvironment();
-  auto loop = std::static_pointer_cast<platform::MainRunLoop>(environment->dispatcher);
-  if (!options->caFile.empty()) {
-    platform::CurlHttpClientOptions http;
-    http.caFile = options->caFile;
-    environment->http = platform::makeCurlHttpClient(loop, environment->device, http);
+  routeLogToStandardError(options->verbose);
+  auto host = makeDemoEnvironment(options->caFile);
+  auto& env = *host.env;
+  // This machine's architecture name would read as a phone simulator, which has no chip reader.
+  if (deviceModel(env.device.modelIdentifier) == DeviceModel::simulator) {
+    env.device.modelIdentifier = "desktop-" + env.device.modelIdentifier;
   }
 
-  auto server = demo::connectServer(options->server, *environment->random);
+  // The holder printed on the page is the one in the chip and in the sandbox's replies.
+  devkit::SandboxFixture fixture = devkit::SandboxFixture::standard();
+  const auto mrz = devkit::td3Lines(fixture.passportHolder);
+  const auto page = devkit::renderPassportPage(fixture.passportHolder, 6.0);
+  devkit::FramePlacement placement;
+  placement.frameWidth = 1080;
+  placement.frameHeight = 1920;
+  placement.documentWidth = 760;
+  const auto pageFile = scratchDirectory("camera") / "page.png";
+  if (!devkit::writeImage(devkit::placeInFrame(page, placement).image, pageFile)) {
+    progress("cannot write the generated page to " + pageFile.string());
+    return 1;
+  }
+  auto source = cameraSource(*options, pageFile);
+  if (!source) {
+    progress("no frames in " + options->frames);
+    return 2;
+  }
+  env.camera = std::make_shared<platform::OpenCvCameraSystem>(host.loop,
+                                                              std::vector{platform::OpenCvCameraSource::parse(*source)});
+
+  std::string masterList;
+  if (options->chip.empty()) {
+    const auto chip = devkit::buildChipFixture({.mrz = mrz[0] + mrz[1]});
+    env.chipReader = std::make_shared<devkit::FixtureChipReader>(host.loop, chip);
+    masterList = chip.masterListPem;
+  } else {
+    std::vector<devkit::ChipBytes> files;
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(options->chip, ec)) paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+      auto bytes = readBytes(path);
+      if (path.extension() == ".pem") {
+        masterList.append(bytes.begin(), bytes.end());
+      } else if (!bytes.empty()) {
+        files.push_back(std::move(bytes));
+      }
+    }
+    env.chipReader = std::make_shared<devkit::FixtureChipReader>(host.loop, std::move(files));
+  }
+  if (!masterList.empty() && !useResourcesWithMasterList(env, masterList)) {
+    progress("cannot prepare the kit's resources");
+    return 1;
+  }
+
+  auto server = connectServer(options->server, *env.random);
   if (!server) return 2;
   options->server = server->url;
 
-  auto made = APIService::make(ScannerConfiguration(options->server, options->client, std::nullopt), *environment);
-  if (!made.isSuccess()) return fail("service", made.error());
-  auto service = std::make_shared<APIService>(std::move(made).value());
+  // The photo library answers with the chosen picture (or the generated page).
+  const std::string picture = !options->image.empty() ? options->image : pageFile.string();
+  auto library = std::dynamic_pointer_cast<platform::HeadlessPhotoLibrary>(env.photoLibrary);
 
-  std::optional<ArdenlumeNetworkResult<bool>> version;
-  service->verifyWebService([&](auto result) { version.emplace(std::move(result)); });
-  auto checked = await(*loop, version);
-  if (!checked) return fail("version check", ArdenlumeError::timeOut());
-  if (!checked->isSuccess()) return fail("version check", checked->error());
-
-  std::optional<ArdenlumeNetworkResult<std::string>> key;
-  InitializationAPIManager{service}.getHMACKey([&](auto result) { key.emplace(std::move(result)); });
-  auto flowKey = await(*loop, key);
-  if (!flowKey) return fail("key exchange", ArdenlumeError::timeOut());
-  if (!flowKey->isSuccess()) return fail("key exchange", flowKey->error());
-
-  const auto page = devkit::renderPassportPage(devkit::DocumentHolder{}, 8);
-  std::optional<ArdenlumeNetworkResult<std::shared_ptr<OpticalResult>>> scanned;
-  PassportScannerAPIManager{service, nullptr}.scanPassport(page, flowKey->value(),
-                                                           [&](auto result) { scanned.emplace(std::move(result)); });
-  auto optical = await(*loop, scanned);
-  if (!optical) return fail("passport page", ArdenlumeError::timeOut());
-  if (!optical->isSuccess()) return fail("passport page", optical->error());
-
-  nlohmann::ordered_json out;
-  out["version"] = ardenlumeVersion;
-  out["server"] = options->server;
-  out["opticalResult"] = demo::toJson(*optical->value());
-  std::cout << out.dump(2) << "\n";
-  return 0;
+  const std::filesystem::path out = options->out.empty() ? scratchDirectory("out") : std::filesystem::path(options->out);
+  auto delegate = std::make_shared<DemoDelegate>(out);
+  auto scanner = PassportScanner::make(
+      host.host, PassportScannerConfiguration(options->server, options->client, "Passport", options->source, options->type),
+      host.env);
+  scanner->setDelegate(delegate);
+  if (options->type == PassportScanningType::chip) {
+    // What an earlier optical scan of the page would have given.
+    auto optical = std::make_shared<OpticalResult>();
+    const auto& holder = fixture.passportHolder;
+    optical->documentType = holder.documentCode;
+    optical->documentNumber = holder.documentNumber;
+    optical->issuingState = holder.issuingState;
+    optical->dateOfBirth = platform::parseDate(holder.birthDate, "yyMMdd");
+    optical->dateOfExpiry = platform::parseDate(holder.expiryDate, "yyMMdd");
+    optical->mrz = mrz[0] + "\n" + mrz[1];
+    scanner->setOpticalResult(optical);
+  }
+  scanner->startScan();
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(static_cast<long>(ArdenlumeConfiguration().scanTimeout +
+                                                               3 * ArdenlumeConfiguration().networkTimeout + 10));
+  while (!delegate->code && std::chrono::steady_clock::now() < deadline) {
+    host.loop->runUntil([&] { return delegate->code.has_value() || (library && library->isAsking()); },
+                        std::chrono::milliseconds(200));
+    if (library && library->isAsking()) {
+      progress("photo library: picked " + picture);
+      library->pickImageFile(picture);
+    }
+  }
+  scanner->stopScan();
+  host.loop->runUntil([] { return false; }, std::chrono::milliseconds(50));
+  if (!delegate->code) {
+    progress("the flow did not finish");
+    return 1;
+  }
+  return *delegate->code == 1 ? 0 : 1;
 }
 
 }  // namespace ardenlume

@@ -342,4 +342,6 @@ ChipBytes ChipFixture::activeAuthenticationSignature(const ChipBytes& challenge,
   return signature;
 }
 
+std::string fixtureCscaPem() { return pem(pki().csca.get()); }
+
 }  // namespace ardenlume::devkit

@@ -66,6 +66,9 @@ struct ChipFixture {
 // The 24-character access key of the fixture's MRZ (TD3).
 [[nodiscard]] std::string fixtureAccessKey(const ChipFixtureOptions& options = {});
 
+// The country signing certificate every good fixture chains to (PEM).
+[[nodiscard]] std::string fixtureCscaPem();
+
 // A small JPEG face image for DG2.
 [[nodiscard]] ChipBytes fixtureFaceJpeg();
 

@@ -6,6 +6,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "devkit/chip_fixture.hpp"
+
 namespace ardenlume::devkit {
 namespace {
 
@@ -52,6 +54,7 @@ SandboxFixture SandboxFixture::standard() {
   fixture.cardHolder.documentNumber = "D23145890";
   fixture.face = readFace(facePhotoPath());
   if (!fixture.face) fixture.face = greyFace();
+  fixture.cscaPem = fixtureCscaPem();
   return fixture;
 }
 

@@ -36,6 +36,11 @@ struct SandboxFixture {
   bool live = true;
   bool icaoCompliant = true;
 
+  // The country signing certificates (PEM) "/DSChecker" trusts a document
+  // signer under; empty: any readable certificate. By default the chip
+  // fixture builder's own.
+  std::string cscaPem;
+
   // The holder's face, returned in "Face" and, when no selfie image comes
   // with a match, in "Frame".
   platform::ImagePtr face;

@@ -1,8 +1,10 @@
 #include "devkit/sandbox/sandbox_server.hpp"
 
+#include <openssl/err.h>
 #include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <ctime>
@@ -61,7 +63,10 @@ std::string isoDate(const std::string& yymmdd, bool expiry) {
 
 std::string imageText(const platform::ImagePtr& image) { return platform::jpegBase64(image).value_or(""); }
 
-bool readsAsCertificate(const std::string& text) {
+using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
+
+// The certificate in a request field: PEM, or base64 DER.
+Certificate readCertificate(const std::string& text) {
   BIO* bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
   X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
   BIO_free(bio);
@@ -72,8 +77,21 @@ bool readsAsCertificate(const std::string& text) {
       certificate = d2i_X509(nullptr, &cursor, static_cast<long>(der->size()));
     }
   }
-  X509_free(certificate);
-  return certificate != nullptr;
+  return Certificate(certificate, X509_free);
+}
+
+// Whether one of the CSCA certificates in `cscaPem` signed `certificate`.
+bool issuedByOneOf(X509* certificate, const std::string& cscaPem) {
+  BIO* bio = BIO_new_mem_buf(cscaPem.data(), static_cast<int>(cscaPem.size()));
+  bool trusted = false;
+  while (X509* csca = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    trusted = trusted || (X509_check_issued(csca, certificate) == X509_V_OK &&
+                          X509_verify(certificate, X509_get0_pubkey(csca)) == 1);
+    X509_free(csca);
+  }
+  ERR_clear_error();
+  BIO_free(bio);
+  return trusted;
 }
 
 }  // namespace
@@ -265,7 +283,11 @@ CannedReply SandboxServer::handle(const RecordedRequest& request) {
                       {"Image", imageText(std::make_shared<const platform::Image>(std::move(*image)))}});
   }
   if (path == "/DSChecker") {
-    if (!readsAsCertificate(first)) return refusal("Certificate could not be read");
+    auto certificate = readCertificate(first);
+    if (!certificate) return refusal("Certificate could not be read");
+    if (!fixture_.cscaPem.empty() && !issuedByOneOf(certificate.get(), fixture_.cscaPem)) {
+      return jsonReply({{"Status", "false"}, {"Message", "Document signer certificate is not trusted"}});
+    }
     return jsonReply({{"Status", "true"}, {"Message", "Document signer certificate is trusted"}});
   }
   // Each match form has its own field count: selfie, reference, client, its

@@ -1,0 +1,88 @@
+#include "ardenlume/passport_scanner.hpp"
+
+#include "network/api_service.hpp"
+#include "passport/passport_scanner_controller.hpp"
+#include "passport/scanner_controller_delegate.hpp"
+
+namespace ardenlume {
+
+// Receives the flow's result for the entry object, which it holds weakly.
+class PassportScanner::FlowReceiver final : public ScannerControllerDelegate {
+ public:
+  explicit FlowReceiver(std::weak_ptr<PassportScanner> scanner) : scanner_(std::move(scanner)) {}
+
+  void scannerControllerDidComplete(DocumentScannerController& /*controller*/,
+                                    std::shared_ptr<ArdenlumeResult> result) override {
+    auto scanner = scanner_.lock();
+    if (!scanner) return;
+    // The chip's own forgery object when there is one, so the host sees the
+    // merged scores through the electronic result as well.
+    auto forgery = result->electronicResult && result->electronicResult->forgeryResult
+                       ? result->electronicResult->forgeryResult
+                       : std::make_shared<ForgeryResults>();
+    if (result->opticalResult && result->opticalResult->forgeryResult) {
+      forgery->copyScores(result->opticalResult->forgeryResult);
+    }
+    auto delegate = scanner->delegate();
+    if (!delegate) return;
+    auto outcome = std::make_shared<FinalResult>(result->code, result->message);
+    delegate->scanner(*scanner, outcome, result->opticalResult, result->electronicResult, forgery,
+                      result->barcodeData);
+  }
+
+ private:
+  std::weak_ptr<PassportScanner> scanner_;
+};
+
+std::shared_ptr<PassportScanner> PassportScanner::make(std::weak_ptr<platform::ViewController> presenter,
+                                                       PassportScannerConfiguration configuration,
+                                                       std::shared_ptr<platform::Environment> environment) {
+  std::shared_ptr<PassportScanner> scanner(
+      new PassportScanner(std::move(presenter), std::move(configuration), std::move(environment)));
+  scanner->receiver_ = std::make_shared<FlowReceiver>(scanner);
+  return scanner;
+}
+
+PassportScanner::PassportScanner(std::weak_ptr<platform::ViewController> presenter,
+                                 PassportScannerConfiguration configuration,
+                                 std::shared_ptr<platform::Environment> environment)
+    : environment_(std::move(environment)), presenter_(std::move(presenter)), configuration_(std::move(configuration)) {
+  if (!environment_) return;
+  auto made = APIService::make(configuration_, *environment_);
+  if (made.isSuccess()) apiService_ = std::make_shared<const APIService>(std::move(made).value());
+}
+
+PassportScanner::~PassportScanner() {
+  if (auto flow = flow_.lock()) flow->tearDown();
+}
+
+void PassportScanner::reportFailure(const ArdenlumeError& error) {
+  auto receiver = delegate();
+  if (!receiver) return;
+  receiver->scanner(*this, std::make_shared<FinalResult>(error), nullptr, nullptr, nullptr, nullptr);
+}
+
+void PassportScanner::startScan(Completion completion) {
+  if (!apiService_) {
+    return reportFailure(
+        ArdenlumeError::initializationFailed(InitializationFailureReason::invalidServiceURL(configuration_.url)));
+  }
+  auto flow = std::make_shared<PassportScannerController>(environment_, configuration_, apiService_);
+  flow->scannerDelegate = receiver_;
+  if (configuration_.passportScanningType == PassportScanningType::chip) flow->opticalResult = opticalResult_;
+  flow->modalPresentationStyle = platform::ModalPresentationStyle::overFullScreen;
+  auto host = presenter();
+  if (!host) return;
+  flow_ = flow;
+  host->present(flow, true, std::move(completion));
+}
+
+void PassportScanner::stopScan(Completion completion) {
+  // Nothing reaches the host once it has stopped the flow.
+  if (auto flow = flow_.lock()) flow->tearDown();
+  auto host = presenter();
+  if (!host) return;
+  host->dismiss(true, std::move(completion));
+}
+
+}  // namespace ardenlume

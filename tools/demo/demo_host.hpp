@@ -1,0 +1,47 @@
+#pragma once
+// What every demo subcommand needs to host a flow on this machine: log lines
+// and progress on standard error, a headless screen model that lays out each
+// screen and answers guidance alerts, HTTP that reports each server call,
+// and a temporary resources folder with the master list of choice.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ardenlume/platform/environment.hpp"
+#include "ardenlume/platform/main_run_loop.hpp"
+#include "ardenlume/platform/ui.hpp"
+
+namespace ardenlume::platform {
+class HeadlessUserInterface;
+}
+
+namespace ardenlume::demo {
+
+// One progress line on standard error.
+void progress(const std::string& line);
+
+// The kit's log lines go to standard error; `verbose` prints every level,
+// otherwise warnings and errors only.
+void routeLogToStandardError(bool verbose);
+
+// The default environment with the decorations above. The returned host
+// screen is the window's root; keep it for as long as the flow runs.
+struct DemoEnvironment {
+  std::shared_ptr<platform::Environment> env;
+  std::shared_ptr<platform::MainRunLoop> loop;
+  std::shared_ptr<platform::HeadlessUserInterface> screens;
+  std::shared_ptr<platform::ViewController> host;
+};
+[[nodiscard]] DemoEnvironment makeDemoEnvironment(std::optional<std::string> caFile);
+
+// A copy of the kit's resources in a temporary folder whose master list is
+// `masterListPem`, made the environment's resources; nothing on failure.
+std::optional<std::filesystem::path> useResourcesWithMasterList(platform::Environment& env,
+                                                               const std::string& masterListPem);
+
+// A scratch folder for this run.
+[[nodiscard]] std::filesystem::path scratchDirectory(const std::string& name);
+
+}  // namespace ardenlume::demo
