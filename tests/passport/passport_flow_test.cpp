@@ -377,10 +377,10 @@ TEST_F(PassportFlowTest, FailuresReachTheHostWithTheirCodeAndText) {
          h.http->failTransport(h.http->next(), "Could not connect to server");
          h.t.loop->runUntilIdle();
          EXPECT_TRUE(h.delegate->calls.empty());
-         auto chip = h.top<NFCScannerViewController>();
-         ASSERT_TRUE(chip);
-         EXPECT_EQ(chip->loader, nullptr);
-         EXPECT_EQ(chip->presentedViewController(), nullptr);
+         auto screen = h.top<NFCScannerViewController>();
+         ASSERT_TRUE(screen);
+         EXPECT_EQ(screen->loader, nullptr);
+         EXPECT_EQ(screen->presentedViewController(), nullptr);
          h.t.loop->advance(0.299);
          EXPECT_TRUE(h.delegate->calls.empty());
          h.t.loop->advance(0.001);
@@ -418,6 +418,23 @@ TEST_F(PassportFlowTest, FailuresReachTheHostWithTheirCodeAndText) {
     EXPECT_EQ(h.delegate->calls[0].optical, nullptr);
     EXPECT_EQ(h.delegate->calls[0].electronic, nullptr);
   }
+}
+
+TEST_F(PassportFlowTest, KeyReplyCarriesOnWhenNoLoaderIsUp) {
+  auto scanner = makeScanner(PassportScanningType::optical);
+  scanner->startScan();
+  t.loop->runUntilIdle();
+  http->respond(http->next(), 200, "WS Version 4.2");
+  t.loop->runUntilIdle();
+  // The loader is gone before the key arrives (nothing would call back).
+  auto nav = controller();
+  if (auto shown = std::exchange(nav->loader, nullptr)) shown->dismiss(false);
+  t.loop->runUntilIdle();
+  http->respond(http->next(), 200, nlohmann::json{{"Status", "true"}, {"Key", testing::kFlowKey}}.dump());
+  t.loop->runUntilIdle();
+  EXPECT_EQ(nav->hmacKey, testing::kFlowKey);
+  EXPECT_TRUE(pressGuidelinesOK());
+  EXPECT_TRUE(nav->timer);
 }
 
 TEST_F(PassportFlowTest, BadAddressIsReportedInsideStartScanAndPresentsNothing) {
