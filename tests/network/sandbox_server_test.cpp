@@ -1,5 +1,6 @@
 // The sandbox verification server answers the kit's own client end to end.
 
+#include "devkit/chip_fixture.hpp"
 #include "devkit/sandbox/sandbox_server.hpp"
 #include "devkit/test_certificates.hpp"
 
@@ -135,13 +136,19 @@ TEST_F(SandboxTest, TheVideoEnrolmentFormEnrolsTheUserItNames) {
 
 TEST_F(SandboxTest, CertificateCheckVerifiesTheSignatureWithoutLineFeeds) {
   const auto key = handshake();
-  const auto authority = devkit::makeCertificateAuthority("Document Signer");
-  std::optional<ArdenlumeNetworkResult<CertificateCheckResponse>> check;
-  service->checkDocumentSigner(authority.certificatePem, key, [&](auto r) { check.emplace(std::move(r)); });
-  auto reply = await(check);
-  ASSERT_TRUE(reply.isSuccess());
-  EXPECT_EQ(reply.value().status, "true");
-  EXPECT_TRUE(sandbox.calls().back().signatureValid);
+  // A signer under the sandbox's own CSCA is trusted; one from elsewhere is not.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {devkit::buildChipFixture().documentSignerPem, "true"},
+      {devkit::makeCertificateAuthority("Document Signer").certificatePem, "false"},
+  };
+  for (const auto& [certificate, status] : cases) {
+    std::optional<ArdenlumeNetworkResult<CertificateCheckResponse>> check;
+    service->checkDocumentSigner(certificate, key, [&](auto r) { check.emplace(std::move(r)); });
+    auto reply = await(check);
+    ASSERT_TRUE(reply.isSuccess());
+    EXPECT_EQ(reply.value().status, status);
+    EXPECT_TRUE(sandbox.calls().back().signatureValid);
+  }
 }
 
 }  // namespace
