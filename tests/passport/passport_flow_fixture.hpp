@@ -154,7 +154,7 @@ inline std::string classifyReply(const std::string& mrz = kMrz, const std::strin
 inline std::shared_ptr<NFCPassportModel> chipModel(const std::string& mrz = kMrz, bool faceDecodable = true) {
   auto fixture = devkit::buildChipFixture({.mrz = mrz});
   auto model = std::make_shared<NFCPassportModel>();
-  for (const auto& file : fixture.files()) EXPECT_FALSE(storeChipFile(*model, file));
+  for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(*model, file).ok());
   // As a reader does at the end of a read.
   auto masterList = MasterList::fromPem(fixture.masterListPem);
   model->runPassiveAuthentication(masterList ? &*masterList : nullptr, false);

@@ -10,7 +10,7 @@
 
 #include "ardenlume/ardenlume_configuration.hpp"
 #include "ardenlume/platform/http.hpp"
-#include "logging/log.hpp"
+#include "ardenlume/log_sink.hpp"
 #include "platform/headless_user_interface.hpp"
 
 namespace ardenlume::demo {
@@ -18,7 +18,7 @@ namespace {
 
 class StandardErrorSink final : public LogSink {
  public:
-  void write(const std::string& line) override { std::cerr << line << "\n"; }
+  void write(LogLevel /*level*/, const std::string& line) override { std::cerr << line << "\n"; }
 };
 
 std::string typeName(const platform::ViewController& controller) {
@@ -122,7 +122,7 @@ class ProgressHttpClient final : public platform::HttpClient {
 void progress(const std::string& line) { std::cerr << "ardenlume-demo: " << line << "\n"; }
 
 void routeLogToStandardError(bool verbose) {
-  Log::setSink(std::make_shared<StandardErrorSink>());
+  setLogSink(std::make_shared<StandardErrorSink>());
   ArdenlumeConfiguration().setLogLevel(verbose ? LogLevel::verbose : LogLevel::warning);
 }
 

@@ -50,7 +50,8 @@ std::unique_ptr<platform::ChipReadHandle> FixtureChipReader::read(platform::Chip
 platform::ChipReadOutcome FixtureChipReader::readNow(const platform::ChipReadOptions& options) const {
   auto model = std::make_shared<NFCPassportModel>();
   for (const auto& file : files_) {
-    if (auto error = storeChipFile(*model, file)) return {nullptr, std::make_shared<const ChipReaderError>(*error)};
+    auto stored = storeChipFile(*model, file);
+    if (!stored.ok()) return {nullptr, std::make_shared<const ChipReaderError>(stored.error())};
   }
   // The chip opens only with the key printed on its own page.
   const auto key = model->electronicResult()->mrzKey();
