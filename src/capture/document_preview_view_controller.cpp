@@ -3,35 +3,10 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/ui.hpp"
 #include "ardenlume/view_extensions.hpp"
+#include "capture/button_style.hpp"
 #include "extensions/image_size.hpp"
 
 namespace ardenlume {
-
-namespace {
-
-using platform::ControlState;
-
-// Content first match wins: an image, else a title (with its colour and
-// font), else the kit's image; then the shared looks.
-void styleButton(platform::Button& button, const DocumentScannerConfiguration& c, const platform::ImagePtr& image,
-                 const std::optional<std::string>& title, const platform::ImagePtr& fallback) {
-  if (image) {
-    button.setImage(image, ControlState::normal);
-  } else if (title) {
-    button.setTitle(title, ControlState::normal);
-    button.setTitleColor(c.buttonTitleColor, ControlState::normal);
-    button.titleFont = c.buttonTitleFont;
-  } else {
-    button.setImage(fallback, ControlState::normal, platform::ImageRenderingMode::alwaysOriginal);
-  }
-  button.backgroundColor = c.buttonBackgroundColor;
-  if (c.buttonCornerRadius) button.layer()->cornerRadius = *c.buttonCornerRadius;
-  button.layer()->masksToBounds = true;
-  button.clipsToBounds = true;
-  button.tintColor = c.buttonImageTintColor;
-}
-
-}  // namespace
 
 const std::shared_ptr<CameraCornerView>& DocumentPreviewViewController::cornerView() {
   if (!cornerView_) {
@@ -169,7 +144,9 @@ void DocumentPreviewViewController::styleRescanButton(const DocumentScannerConfi
   auto button = rescanButton.lock();
   if (!button) return;
   const bool fromCamera = c.scannerSource == ScannerSource::camera;
-  styleButton(*button, c, c.retakeButtonImage, c.retakeButtonTitle, bundle().image(fromCamera ? "rescanDoc" : "uploadDoc"));
+  applyButtonStyle(*button, buttonStyle(c, c.retakeButtonImage, c.retakeButtonTitle,
+                                        bundle().image(fromCamera ? "rescanDoc" : "uploadDoc"),
+                                        platform::ImageRenderingMode::alwaysOriginal));
 }
 
 void DocumentPreviewViewController::styleProceedButton(const DocumentScannerConfiguration& c) {
@@ -179,7 +156,8 @@ void DocumentPreviewViewController::styleProceedButton(const DocumentScannerConf
     button->setHidden(true);  // the passport flow proceeds by itself
     return;
   }
-  styleButton(*button, c, c.doneButtonImage, c.doneButtonTitle, bundle().image("approveDoc"));
+  applyButtonStyle(*button, buttonStyle(c, c.doneButtonImage, c.doneButtonTitle, bundle().image("approveDoc"),
+                                        platform::ImageRenderingMode::alwaysOriginal));
 }
 
 void DocumentPreviewViewController::stopScanAnimation() {
