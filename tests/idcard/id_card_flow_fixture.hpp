@@ -37,12 +37,17 @@ inline std::string qatarFront(const std::string& nationality = "Qatar") {
   return nlohmann::json{{"Status", "true"},        {"DocumentCode", "ID"},   {"QID", "28963400123"},
                         {"Name", "AHMED ALI"},     {"DateOfBirth", "1989-06-12"},
                         {"DateOfExpiry", "2030-12-31"}, {"IssuingState", "QAT"},
-                        {"Nationality", nationality},   {"Face", faceBase64(90)}}
+                        {"Nationality", nationality},   {"Face", faceBase64(90)},
+                        {"Document", faceBase64(200)}}
       .dump();
 }
 
 inline std::string qatarBack(const std::string& passportNumber = "P1234567") {
-  return nlohmann::json{{"Status", "true"}, {"PassportNumber", passportNumber}, {"Face", faceBase64(60)}}.dump();
+  return nlohmann::json{{"Status", "true"},
+                        {"PassportNumber", passportNumber},
+                        {"Face", faceBase64(60)},
+                        {"Document", faceBase64(210)}}
+      .dump();
 }
 
 inline std::string mrzBack() {
