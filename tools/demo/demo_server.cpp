@@ -22,11 +22,12 @@ std::string randomKey(platform::RandomSource& random) {
 
 }  // namespace
 
-std::optional<DemoServer> connectServer(const std::string& url, platform::RandomSource& random) {
+std::optional<DemoServer> connectServer(const std::string& url, platform::RandomSource& random,
+                                        devkit::SandboxFixture fixture) {
   DemoServer server;
   if (url.empty()) {
     ArdenlumeConfiguration().keyExchangeKey = randomKey(random);
-    server.sandbox = std::make_unique<devkit::SandboxServer>(ArdenlumeConfiguration().keyExchangeKey);
+    server.sandbox = std::make_unique<devkit::SandboxServer>(ArdenlumeConfiguration().keyExchangeKey, std::move(fixture));
     server.url = server.sandbox->url();
     std::cerr << "ardenlume-demo: embedded sandbox at " << server.url << "\n";
     return server;

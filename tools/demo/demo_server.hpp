@@ -18,7 +18,9 @@ struct DemoServer {
 };
 
 // Sets the key-exchange key; nothing (after telling why) when a given
-// server has no key in the environment.
-[[nodiscard]] std::optional<DemoServer> connectServer(const std::string& url, platform::RandomSource& random);
+// server has no key in the environment. An embedded sandbox answers from `fixture`.
+[[nodiscard]] std::optional<DemoServer> connectServer(
+    const std::string& url, platform::RandomSource& random,
+    devkit::SandboxFixture fixture = devkit::SandboxFixture::standard());
 
 }  // namespace ardenlume::demo

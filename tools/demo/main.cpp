@@ -20,6 +20,10 @@ constexpr Subcommand kSubcommands[] = {
      "[--media photo|video] [--enroll ID] [--icao] [--liveness] [--selfie FILE|--video FILE] [--reference FILE] "
      "[--server URL --client NAME] [--out DIR]",
      ardenlume::demo::runMatch},
+    {"idcard",
+     "[--country QAT|FRA|...] [--sides single|double] [--side front|back] [--source camera|gallery] "
+     "[--front FILE --back FILE] [--server URL --client NAME] [--ca-file PATH] [--out DIR] [--verbose]",
+     ardenlume::demo::runIdCard},
 };
 
 int usage() {

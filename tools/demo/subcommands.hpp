@@ -12,5 +12,6 @@ struct Subcommand {
 
 int runPassport(int argc, char** argv);
 int runMatch(int argc, char** argv);
+int runIdCard(int argc, char** argv);
 
 }  // namespace ardenlume::demo

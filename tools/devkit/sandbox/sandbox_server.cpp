@@ -272,7 +272,7 @@ CannedReply SandboxServer::handle(const RecordedRequest& request) {
   }
   if (path == "/ScanAndCropBackQID") {
     return jsonReply({{"Status", "true"}, {"Message", "Done"}, {"PassportNumber", f.qidPassportNumber},
-                      {"DateOfExpiry", f.qidExpiryDate}, {"Document", first}});
+                      {"DateOfExpiry", f.qidExpiryDate}, {"Document", first}, {"Face", faceText_}});
   }
   if (path == "/DecodeImage") {
     auto bytes = platform::base64Decode(first);

@@ -1,0 +1,23 @@
+# Runs `ardenlume-demo idcard --country ${COUNTRY}` and checks that the whole
+# two-sided flow ends in one successful delegate call with the crops saved and,
+# for Qatar, the face check against the embedded sandbox.
+execute_process(COMMAND ${DEMO} idcard --country ${COUNTRY} --out ${WORK_DIR}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 240)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ardenlume-demo exited with ${rc}\n${err}")
+endif()
+string(JSON code GET "${out}" finalResult errorCode)
+string(JSON text GET "${out}" finalResult message)
+string(JSON front GET "${out}" savedImages front)
+string(JSON back GET "${out}" savedImages back)
+if(NOT code EQUAL 1 OR NOT text STREQUAL "Document scanned successfully" OR NOT EXISTS "${front}"
+   OR NOT EXISTS "${back}")
+  message(FATAL_ERROR "unexpected outcome:\n${out}")
+endif()
+string(FIND "${err}" "POST /MatchImageImage -> 200" matched)
+if(COUNTRY STREQUAL "QAT" AND matched EQUAL -1)
+  message(FATAL_ERROR "no face check for a Qatar card:\n${err}")
+endif()
+if(NOT COUNTRY STREQUAL "QAT" AND NOT matched EQUAL -1)
+  message(FATAL_ERROR "a face check for another country:\n${err}")
+endif()
