@@ -1,6 +1,7 @@
 #include "ardenlume/passport_scanner.hpp"
 
 #include "network/api_service.hpp"
+#include "passport/document_flow_hand_over.hpp"
 #include "passport/passport_scanner_controller.hpp"
 #include "passport/scanner_controller_delegate.hpp"
 
@@ -14,20 +15,8 @@ class PassportScanner::FlowReceiver final : public ScannerControllerDelegate {
   void scannerControllerDidComplete(DocumentScannerController& /*controller*/,
                                     std::shared_ptr<ArdenlumeResult> result) override {
     auto scanner = scanner_.lock();
-    if (!scanner) return;
-    // The chip's own forgery object when there is one, so the host sees the
-    // merged scores through the electronic result as well.
-    auto forgery = result->electronicResult && result->electronicResult->forgeryResult
-                       ? result->electronicResult->forgeryResult
-                       : std::make_shared<ForgeryResults>();
-    if (result->opticalResult && result->opticalResult->forgeryResult) {
-      forgery->copyScores(result->opticalResult->forgeryResult);
-    }
-    auto delegate = scanner->delegate();
-    if (!delegate) return;
-    auto outcome = std::make_shared<FinalResult>(result->code, result->message);
-    delegate->scanner(*scanner, outcome, result->opticalResult, result->electronicResult, forgery,
-                      result->barcodeData);
+    if (!scanner || !result) return;
+    handOverDocumentResult(*scanner, scanner->delegate(), *result);
   }
 
  private:
