@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ardenlume/export.hpp"
 #include "ardenlume/optical_result.hpp"
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/scanner_configuration.hpp"
@@ -19,7 +20,7 @@ namespace ardenlume {
 class APIService;
 class IDCardScannerController;
 
-class IDCardScanner final : public ScannerType, public std::enable_shared_from_this<IDCardScanner> {
+class ARDENLUME_EXPORT IDCardScanner final : public ScannerType, public std::enable_shared_from_this<IDCardScanner> {
  public:
   // The service client is built from the configuration's address and client
   // name now; an unusable address is reported by startScan.

@@ -10,7 +10,7 @@ namespace ardenlume::platform {
 namespace {
 
 struct BatchRecorder : MetadataOutputObjectsDelegate {
-  explicit BatchRecorder(std::shared_ptr<VirtualDispatcher> loop) : loop(std::move(loop)) {}
+  explicit BatchRecorder(std::shared_ptr<VirtualDispatcher> dispatcher) : loop(std::move(dispatcher)) {}
   void didOutputMetadataObjects(const MetadataObjects& objects) override {
     batches.push_back(objects);
     queues.push_back(loop->currentQueue());

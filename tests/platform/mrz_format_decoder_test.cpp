@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodesEveryFormat,
                                            FormatCase{"TD3", kTd3, MrzFormat::td3},
                                            FormatCase{"MRV-A", kMrvA, MrzFormat::mrvA},
                                            FormatCase{"MRV-B", kMrvB, MrzFormat::mrvB}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& testInfo) {
+                           std::string name = testInfo.param.name;
                            std::erase(name, '-');
                            return name;
                          });
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"DigitPreferredInDate", kTd2, {{1, 14, 'B', 0.02F}}, kTd2, 0},
         // ...and a digit in a name loses a close call to the letter.
         Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.02F}}, kTd3, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {
   // The visa's data runs into positions a passport reserves for check digits.

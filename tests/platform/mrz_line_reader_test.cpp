@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
                                            ZoneCase{"StrayLineAboveCard", kTd1, Clutter::strayLineAbove},
                                            ZoneCase{"CardEdgeBelowPassport", kTd3, Clutter::cardEdgeBelow},
                                            ZoneCase{"RuleAbovePassport", kTd3, Clutter::ruleAbove}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";

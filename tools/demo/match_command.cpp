@@ -108,13 +108,13 @@ struct Recorder final : ArdenlumeDelegate {
                std::shared_ptr<ElectronicResult>, std::shared_ptr<ForgeryResults>,
                std::shared_ptr<BarcodeData>) override {}
   void matcher(ScannerType&, std::shared_ptr<FinalResult> result, std::shared_ptr<OpticalResult> optical,
-               std::shared_ptr<ElectronicResult> electronic, std::shared_ptr<BiometricResult> biometric) override {
+               std::shared_ptr<ElectronicResult> electronic, std::shared_ptr<BiometricResult> biometricResult) override {
     if (call) return;  // the first call is the flow's outcome
     call = nlohmann::ordered_json{{"errorCode", result->errorCode},
                                   {"message", result->message ? nlohmann::json(*result->message) : nullptr},
                                   {"opticalResult", optical != nullptr},
                                   {"electronicResult", electronic != nullptr}};
-    this->biometric = std::move(biometric);
+    biometric = std::move(biometricResult);
   }
   std::optional<nlohmann::ordered_json> call;
   std::shared_ptr<BiometricResult> biometric;

@@ -5,11 +5,18 @@ namespace ardenlume::icao {
 bool CommandApdu::extended() const { return forceExtended || data.size() > 255 || (ne && *ne > 256); }
 
 Bytes CommandApdu::encode() const {
-  Bytes out{cla, ins, p1, p2};
+  Bytes out;
+  out.reserve(4 + 3 + data.size() + 3);
+  out.push_back(cla);
+  out.push_back(ins);
+  out.push_back(p1);
+  out.push_back(p2);
   const bool ext = extended();
   if (!data.empty()) {
     if (ext) {
-      out.insert(out.end(), {0x00, static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())});
+      out.push_back(0x00);
+      out.push_back(static_cast<std::uint8_t>(data.size() >> 8));
+      out.push_back(static_cast<std::uint8_t>(data.size()));
     } else {
       out.push_back(static_cast<std::uint8_t>(data.size()));
     }
