@@ -25,6 +25,7 @@
 #include "ardenlume/id_card_scanner.hpp"
 #include "capture/document_preview_view_controller.hpp"
 #include "demo_host.hpp"
+#include "document_delegate.hpp"
 #include "demo_server.hpp"
 #include "devkit/sandbox/sandbox_server.hpp"
 #include "devkit/synthetic_document.hpp"
@@ -97,47 +98,6 @@ std::optional<std::string> sideFile(const std::string& given, const platform::Im
   if (!devkit::writeImage(devkit::placeInFrame(card, placement).image, path)) return std::nullopt;
   return path.string();
 }
-
-class DemoDelegate final : public ArdenlumeDelegate {
- public:
-  explicit DemoDelegate(std::filesystem::path out) : out_(std::move(out)) {}
-
-  void scanner(ScannerType&, std::shared_ptr<FinalResult> result, std::shared_ptr<OpticalResult> optical,
-               std::shared_ptr<ElectronicResult> electronic, std::shared_ptr<ForgeryResults> forgery,
-               std::shared_ptr<BarcodeData>) override {
-    nlohmann::ordered_json json;
-    json["finalResult"] = {{"errorCode", result->errorCode},
-                           {"message", result->message ? nlohmann::ordered_json(*result->message) : nullptr}};
-    json["opticalResult"] = optical ? demo::toJson(*optical) : nlohmann::ordered_json();
-    json["electronicResult"] = electronic ? demo::toJson(*electronic) : nlohmann::ordered_json();
-    json["forgeryResult"] = forgery ? demo::toJson(*forgery) : nlohmann::ordered_json();
-    nlohmann::ordered_json saved = nlohmann::ordered_json::object();
-    auto save = [&](const char* name, const platform::ImagePtr& image) {
-      if (!image) return;
-      std::error_code ec;
-      std::filesystem::create_directories(out_, ec);
-      const auto path = out_ / (std::string(name) + ".png");
-      if (!devkit::writeImage(image, path)) return;
-      saved[name] = path.string();
-      demo::progress(std::string("saved ") + name + " to " + path.string());
-    };
-    if (optical) {
-      save("front", optical->documentImage);
-      save("back", optical->documentBackImage);
-      save("face", optical->faceImage);
-    }
-    json["savedImages"] = saved;
-    std::cout << json.dump(2) << std::endl;
-    code = result->errorCode;
-  }
-  void matcher(ScannerType&, std::shared_ptr<FinalResult>, std::shared_ptr<OpticalResult>,
-               std::shared_ptr<ElectronicResult>, std::shared_ptr<BiometricResult>) override {}
-
-  std::optional<std::int64_t> code;
-
- private:
-  std::filesystem::path out_;
-};
 
 // The user's part: Proceed once a side is classified, OK on the flip prompt
 // (turning the card over first, so the camera or library then shows the back).
@@ -215,7 +175,16 @@ int demo::runIdCard(int argc, char** argv) {
   configuration.scannerFlow = options->sides;
   configuration.scanSide = options->side;
   const std::filesystem::path out = options->out.empty() ? scratchDirectory("out") : std::filesystem::path(options->out);
-  auto delegate = std::make_shared<DemoDelegate>(out);
+  auto delegate = std::make_shared<demo::DocumentDelegate>(
+      out, [](const OpticalResult* optical, const ElectronicResult*) {
+    demo::NamedImages images;
+    if (optical) {
+      images.emplace_back("front", optical->documentImage);
+      images.emplace_back("back", optical->documentBackImage);
+      images.emplace_back("face", optical->faceImage);
+    }
+    return images;
+  });
   auto scanner = IDCardScanner::make(host.host, configuration, host.env);
   scanner->setDelegate(delegate);
   if (backFirst) scanner->setIssuingState(options->country);

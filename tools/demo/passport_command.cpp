@@ -30,6 +30,7 @@
 #include "ardenlume/passport_scanner.hpp"
 #include "capture/device_model.hpp"
 #include "demo_host.hpp"
+#include "document_delegate.hpp"
 #include "demo_server.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "devkit/fixture_chip_reader.hpp"
@@ -124,52 +125,6 @@ std::optional<std::string> cameraSource(const Options& options, const std::files
   return (dir / ("frame_%04d" + extension)).string() + "?fps=15&sensor=portrait";
 }
 
-class DemoDelegate final : public ArdenlumeDelegate {
- public:
-  explicit DemoDelegate(std::filesystem::path out) : out_(std::move(out)) {}
-
-  void scanner(ScannerType&, std::shared_ptr<FinalResult> result, std::shared_ptr<OpticalResult> optical,
-               std::shared_ptr<ElectronicResult> electronic, std::shared_ptr<ForgeryResults> forgery,
-               std::shared_ptr<BarcodeData> barcode) override {
-    nlohmann::ordered_json json;
-    json["finalResult"] = {{"errorCode", result->errorCode},
-                           {"message", result->message ? nlohmann::ordered_json(*result->message) : nullptr}};
-    json["opticalResult"] = optical ? demo::toJson(*optical) : nlohmann::ordered_json();
-    json["electronicResult"] = electronic ? demo::toJson(*electronic) : nlohmann::ordered_json();
-    json["forgeryResult"] = forgery ? demo::toJson(*forgery) : nlohmann::ordered_json();
-    json["barcodeData"] = barcode ? nlohmann::ordered_json("present") : nlohmann::ordered_json();
-    nlohmann::ordered_json saved = nlohmann::ordered_json::object();
-    auto save = [&](const char* name, const platform::ImagePtr& image) {
-      if (!image) return;
-      std::error_code ec;
-      std::filesystem::create_directories(out_, ec);
-      const auto path = out_ / (std::string(name) + ".png");
-      if (!devkit::writeImage(image, path)) return;
-      saved[name] = path.string();
-      demo::progress(std::string("saved ") + name + " to " + path.string());
-    };
-    if (optical) {
-      save("page", optical->documentImage);
-      save("face", optical->faceImage);
-    }
-    if (electronic) {
-      save("chipFace", electronic->faceImage);
-      if (electronic->signatures && !electronic->signatures->empty()) save("signature", electronic->signatures->front());
-    }
-    json["savedImages"] = saved;
-    std::cout << json.dump(2) << std::endl;
-    code = result->errorCode;
-  }
-
-  void matcher(ScannerType&, std::shared_ptr<FinalResult>, std::shared_ptr<OpticalResult>,
-               std::shared_ptr<ElectronicResult>, std::shared_ptr<BiometricResult>) override {}
-
-  std::optional<std::int64_t> code;
-
- private:
-  std::filesystem::path out_;
-};
-
 }  // namespace
 
 int demo::runPassport(int argc, char** argv) {
@@ -244,7 +199,21 @@ int demo::runPassport(int argc, char** argv) {
   auto library = std::dynamic_pointer_cast<platform::HeadlessPhotoLibrary>(env.photoLibrary);
 
   const std::filesystem::path out = options->out.empty() ? scratchDirectory("out") : std::filesystem::path(options->out);
-  auto delegate = std::make_shared<DemoDelegate>(out);
+  auto delegate = std::make_shared<demo::DocumentDelegate>(
+      out, [](const OpticalResult* optical, const ElectronicResult* electronic) {
+    demo::NamedImages images;
+    if (optical) {
+      images.emplace_back("page", optical->documentImage);
+      images.emplace_back("face", optical->faceImage);
+    }
+    if (electronic) {
+      images.emplace_back("chipFace", electronic->faceImage);
+      if (electronic->signatures && !electronic->signatures->empty()) {
+        images.emplace_back("signature", electronic->signatures->front());
+      }
+    }
+    return images;
+  });
   auto scanner = PassportScanner::make(
       host.host, PassportScannerConfiguration(options->server, options->client, "Passport", options->source, options->type),
       host.env);
