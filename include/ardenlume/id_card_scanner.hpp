@@ -18,6 +18,7 @@
 namespace ardenlume {
 
 class APIService;
+class ScannerControllerDelegate;
 class IDCardScannerController;
 
 class ARDENLUME_EXPORT IDCardScanner final : public ScannerType, public std::enable_shared_from_this<IDCardScanner> {
@@ -47,7 +48,6 @@ class ARDENLUME_EXPORT IDCardScanner final : public ScannerType, public std::ena
   [[nodiscard]] const IDCardScannerConfiguration& configuration() const { return configuration_; }
   void setConfiguration(IDCardScannerConfiguration configuration) { configuration_ = std::move(configuration); }
 
-  class FlowReceiver;
 
  private:
   IDCardScanner(std::weak_ptr<platform::ViewController> presenter, IDCardScannerConfiguration configuration,
@@ -61,7 +61,8 @@ class ARDENLUME_EXPORT IDCardScanner final : public ScannerType, public std::ena
   IDCardScannerConfiguration configuration_;
   std::optional<std::string> issuingState_;
   std::shared_ptr<OpticalResult> opticalResult_;
-  std::shared_ptr<FlowReceiver> receiver_;
+  // Receives the flow's result and hands it to the delegate.
+  std::shared_ptr<ScannerControllerDelegate> receiver_;
   std::weak_ptr<IDCardScannerController> flow_;
 };
 

@@ -15,6 +15,7 @@
 namespace ardenlume {
 
 class APIService;
+class ScannerControllerDelegate;
 class PassportScannerController;
 
 class ARDENLUME_EXPORT PassportScanner final : public ScannerType, public std::enable_shared_from_this<PassportScanner> {
@@ -39,8 +40,6 @@ class ARDENLUME_EXPORT PassportScanner final : public ScannerType, public std::e
 
   [[nodiscard]] const PassportScannerConfiguration& configuration() const { return configuration_; }
 
-  // The flow's result on its way to the delegate (used by the flow).
-  class FlowReceiver;
 
  private:
   PassportScanner(std::weak_ptr<platform::ViewController> presenter, PassportScannerConfiguration configuration,
@@ -53,7 +52,8 @@ class ARDENLUME_EXPORT PassportScanner final : public ScannerType, public std::e
   std::weak_ptr<ArdenlumeDelegate> delegate_;
   PassportScannerConfiguration configuration_;
   std::shared_ptr<OpticalResult> opticalResult_;
-  std::shared_ptr<FlowReceiver> receiver_;
+  // Receives the flow's result and hands it to the delegate.
+  std::shared_ptr<ScannerControllerDelegate> receiver_;
   // The flow on display, so stopScan can silence it.
   std::weak_ptr<PassportScannerController> flow_;
 };

@@ -7,48 +7,26 @@
 
 namespace ardenlume {
 
-// Receives the flow's result for the entry object, which it holds weakly.
-class IDCardScanner::FlowReceiver final : public ScannerControllerDelegate {
- public:
-  explicit FlowReceiver(std::weak_ptr<IDCardScanner> scanner) : scanner_(std::move(scanner)) {}
-
-  void scannerControllerDidComplete(DocumentScannerController& /*controller*/,
-                                    std::shared_ptr<ArdenlumeResult> result) override {
-    auto scanner = scanner_.lock();
-    if (!scanner || !result) return;
-    handOverDocumentResult(*scanner, scanner->delegate(), *result);
-  }
-
- private:
-  std::weak_ptr<IDCardScanner> scanner_;
-};
-
 std::shared_ptr<IDCardScanner> IDCardScanner::make(std::weak_ptr<platform::ViewController> presenter,
                                                    IDCardScannerConfiguration configuration,
                                                    std::shared_ptr<platform::Environment> environment) {
   std::shared_ptr<IDCardScanner> scanner(
       new IDCardScanner(std::move(presenter), std::move(configuration), std::move(environment)));
-  scanner->receiver_ = std::make_shared<FlowReceiver>(scanner);
+  scanner->receiver_ = std::make_shared<DocumentFlowReceiver>(scanner);
   return scanner;
 }
 
 IDCardScanner::IDCardScanner(std::weak_ptr<platform::ViewController> presenter, IDCardScannerConfiguration configuration,
                              std::shared_ptr<platform::Environment> environment)
     : environment_(std::move(environment)), presenter_(std::move(presenter)), configuration_(std::move(configuration)) {
-  if (!environment_) return;
-  auto made = APIService::make(configuration_, *environment_);
-  if (made.isSuccess()) apiService_ = std::make_shared<const APIService>(std::move(made).value());
+  apiService_ = makeEntryService(configuration_, environment_);
 }
 
 IDCardScanner::~IDCardScanner() {
   if (auto flow = flow_.lock()) flow->tearDown();
 }
 
-void IDCardScanner::reportFailure(const ArdenlumeError& error) {
-  auto receiver = delegate();
-  if (!receiver) return;
-  receiver->scanner(*this, std::make_shared<FinalResult>(error), nullptr, nullptr, nullptr, nullptr);
-}
+void IDCardScanner::reportFailure(const ArdenlumeError& error) { reportDocumentFailure(*this, error); }
 
 void IDCardScanner::startScan(Completion completion) {
   if (!apiService_) {

@@ -5,10 +5,15 @@
 
 #include <memory>
 
+#include "ardenlume/platform/environment.hpp"
+#include "ardenlume/scanner_configuration.hpp"
 #include "ardenlume/scanner_type.hpp"
+#include "passport/scanner_controller_delegate.hpp"
 #include "public/ardenlume_result.hpp"
 
 namespace ardenlume {
+
+class APIService;
 
 // The forgery object the host receives: the electronic result's own (so the
 // host sees the merged scores through it as well) or a new one, holding the
@@ -18,5 +23,24 @@ namespace ardenlume {
 // Merges the forgery scores and, when `delegate` is set, calls it once.
 void handOverDocumentResult(ScannerType& scanner, const std::shared_ptr<ArdenlumeDelegate>& delegate,
                             const ArdenlumeResult& result);
+
+// Reports `error` straight to the host (no results), when it has a delegate.
+void reportDocumentFailure(ScannerType& scanner, const ArdenlumeError& error);
+
+// The service client an entry object builds from its configuration; nothing
+// for an unusable address (reported by startScan) or a missing environment.
+[[nodiscard]] std::shared_ptr<const APIService> makeEntryService(const ScannerConfiguration& configuration,
+                                                                const std::shared_ptr<platform::Environment>& environment);
+
+// Receives a document flow's result for its entry object, which it holds weakly.
+class DocumentFlowReceiver final : public ScannerControllerDelegate {
+ public:
+  explicit DocumentFlowReceiver(std::weak_ptr<ScannerType> scanner) : scanner_(std::move(scanner)) {}
+  void scannerControllerDidComplete(DocumentScannerController& controller,
+                                    std::shared_ptr<ArdenlumeResult> result) override;
+
+ private:
+  std::weak_ptr<ScannerType> scanner_;
+};
 
 }  // namespace ardenlume
