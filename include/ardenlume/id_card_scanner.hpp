@@ -36,7 +36,7 @@ class ARDENLUME_EXPORT IDCardScanner final : public ScannerType, public std::ena
   void setDelegate(std::weak_ptr<ArdenlumeDelegate> delegate) override { delegate_ = std::move(delegate); }
 
   // The document's issuing state (a three-letter code or a country name),
-  // used by back-side-only scans; nothing clears it.
+  // used by back-side-only scans; nothing (std::nullopt) clears it.
   void setIssuingState(std::optional<std::string> state) { issuingState_ = std::move(state); }
   // An earlier optical result, used by back-side-only scans and in chip mode; nullptr clears it.
   void setOpticalResult(std::shared_ptr<OpticalResult> result) { opticalResult_ = std::move(result); }
