@@ -144,6 +144,28 @@ DemoEnvironment makeDemoEnvironment(std::optional<std::string> caFile) {
   return demo;
 }
 
+int runFlow(DemoEnvironment& host, const FlowRun& run) {
+  auto library = std::dynamic_pointer_cast<platform::HeadlessPhotoLibrary>(host.env->photoLibrary);
+  const auto deadline = std::chrono::steady_clock::now() + run.limit;
+  while (!run.code() && std::chrono::steady_clock::now() < deadline) {
+    host.loop->runUntil([&] { return run.code().has_value() || (library && library->isAsking()); },
+                        std::chrono::milliseconds(100));
+    run.eachTurn();
+    if (library && library->isAsking()) {
+      const auto picture = run.picture();
+      progress("photo library: picked " + picture);
+      library->pickImageFile(picture);
+    }
+  }
+  run.stop();
+  host.loop->runUntil([] { return false; }, std::chrono::milliseconds(50));
+  if (!run.code()) {
+    progress("the flow did not finish");
+    return 1;
+  }
+  return *run.code() == 1 ? 0 : 1;
+}
+
 std::filesystem::path scratchDirectory(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("ardenlume-demo-" + std::to_string(::getpid())) / name;
   std::error_code ec;

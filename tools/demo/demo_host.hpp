@@ -4,7 +4,10 @@
 // screen and answers guidance alerts, HTTP that reports each server call,
 // and a temporary resources folder with the master list of choice.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +43,19 @@ struct DemoEnvironment {
 // `masterListPem`, made the environment's resources; nothing on failure.
 std::optional<std::filesystem::path> useResourcesWithMasterList(platform::Environment& env,
                                                                const std::string& masterListPem);
+
+// Runs the main loop until `done()` or until `limit` has passed, answering
+// the photo library with `picture()` when it asks and calling `eachTurn`
+// between turns (the user's taps); then calls `stop` and lets the loop settle.
+// The exit status: 0 when `code()` is 1, 1 otherwise or when nothing came.
+struct FlowRun {
+  std::function<std::optional<std::int64_t>()> code;
+  std::function<std::string()> picture;
+  std::function<void()> eachTurn = [] {};
+  std::function<void()> stop;
+  std::chrono::seconds limit;
+};
+int runFlow(DemoEnvironment& host, const FlowRun& run);
 
 // A scratch folder for this run.
 [[nodiscard]] std::filesystem::path scratchDirectory(const std::string& name);

@@ -33,6 +33,7 @@
 #include "platform/headless_user_interface.hpp"
 #include "platform/opencv_camera.hpp"
 #include "subcommands.hpp"
+#include "command_line.hpp"
 
 namespace ardenlume {
 namespace {
@@ -43,48 +44,28 @@ struct Options {
   IDScanSides side = IDScanSides::front;
   ScannerSource source = ScannerSource::camera;
   std::string front, back;
-  std::string server;
-  std::string client = "ardenlume-demo";
-  std::optional<std::string> caFile;
-  std::string out;
-  bool verbose = false;
+  demo::HostOptions host;
 };
 
-std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  for (int i = 0; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--verbose") {
-      options.verbose = true;
-      continue;
-    }
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string value = argv[++i];
-    if (argument == "--country" && !value.empty()) {
-      options.country = value;
-    } else if (argument == "--sides" && (value == "single" || value == "double")) {
-      options.sides = value == "single" ? IDScanFlow::singleSide : IDScanFlow::doubleSide;
-    } else if (argument == "--side" && (value == "front" || value == "back")) {
-      options.side = value == "front" ? IDScanSides::front : IDScanSides::back;
-    } else if (argument == "--source" && (value == "camera" || value == "gallery")) {
-      options.source = value == "camera" ? ScannerSource::camera : ScannerSource::gallery;
-    } else if (argument == "--front") {
-      options.front = value;
-    } else if (argument == "--back") {
-      options.back = value;
-    } else if (argument == "--server") {
-      options.server = value;
-    } else if (argument == "--client") {
-      options.client = value;
-    } else if (argument == "--ca-file") {
-      options.caFile = value;
-    } else if (argument == "--out") {
-      options.out = value;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
+demo::CommandLine commandLine(Options& options) {
+  demo::CommandLine line;
+  line.value("--country", "QAT|FRA|...", options.country)
+      .choice("--sides",
+              std::vector<std::pair<std::string, IDScanFlow>>{{"single", IDScanFlow::singleSide},
+                                                               {"double", IDScanFlow::doubleSide}},
+              options.sides)
+      .choice("--side",
+              std::vector<std::pair<std::string, IDScanSides>>{{"front", IDScanSides::front},
+                                                                {"back", IDScanSides::back}},
+              options.side)
+      .choice("--source",
+              std::vector<std::pair<std::string, ScannerSource>>{{"camera", ScannerSource::camera},
+                                                                  {"gallery", ScannerSource::gallery}},
+              options.source)
+      .value("--front", "FILE", options.front)
+      .value("--back", "FILE", options.back);
+  options.host.declare(line);
+  return line;
 }
 
 // A generated side held before the camera, written where the camera reads it.
@@ -141,40 +122,43 @@ class DemoUser {
 
 }  // namespace
 
+std::string demo::idCardUsage() {
+  Options options;
+  return commandLine(options).usage();
+}
+
 int demo::runIdCard(int argc, char** argv) {
-  auto options = parse(argc, argv);
-  if (!options) {
-    std::cerr << "usage: ardenlume-demo idcard [--country QAT|FRA|...] [--sides single|double] [--side front|back]\n"
-                 "         [--source camera|gallery] [--front FILE --back FILE] [--server URL --client NAME]\n"
-                 "         [--ca-file PATH] [--out DIR] [--verbose]\n";
+  Options options;
+  if (!commandLine(options).parse(argc, argv) || options.country.empty()) {
+    std::cerr << "usage: ardenlume-demo idcard " << idCardUsage() << "\n";
     return 2;
   }
-  routeLogToStandardError(options->verbose);
-  auto host = makeDemoEnvironment(options->caFile);
+  routeLogToStandardError(options.host.verbose);
+  auto host = makeDemoEnvironment(options.host.caFile);
   auto& env = *host.env;
 
   devkit::SandboxFixture fixture = devkit::SandboxFixture::standard();
-  fixture.classifiedCountry = options->country;
-  const auto front = sideFile(options->front, devkit::renderIdCardFront(fixture.cardHolder, 8.0), "front");
-  const auto back = sideFile(options->back, devkit::renderIdCardBack(fixture.cardHolder, 8.0), "back");
+  fixture.classifiedCountry = options.country;
+  const auto front = sideFile(options.front, devkit::renderIdCardFront(fixture.cardHolder, 8.0), "front");
+  const auto back = sideFile(options.back, devkit::renderIdCardBack(fixture.cardHolder, 8.0), "back");
   if (!front || !back) {
     progress("cannot write the generated card");
     return 1;
   }
-  const bool backFirst = options->side == IDScanSides::back;
+  const bool backFirst = options.side == IDScanSides::back;
   const std::string first = backFirst ? *back : *front;
   env.camera = std::make_shared<platform::OpenCvCameraSystem>(
       host.loop, std::vector{platform::OpenCvCameraSource::parse(first + "?fps=15")});
 
-  auto server = connectServer(options->server, *env.random, fixture);
+  auto server = connectServer(options.host.server, *env.random, fixture);
   if (!server) return 2;
-  options->server = server->url;
 
-  IDCardScannerConfiguration configuration(options->server, options->client, "ID card");
-  configuration.scannerSource = options->source;
-  configuration.scannerFlow = options->sides;
-  configuration.scanSide = options->side;
-  const std::filesystem::path out = options->out.empty() ? scratchDirectory("out") : std::filesystem::path(options->out);
+  IDCardScannerConfiguration configuration(server->url, options.host.client, "ID card");
+  configuration.scannerSource = options.source;
+  configuration.scannerFlow = options.sides;
+  configuration.scanSide = options.side;
+  const std::filesystem::path out =
+      options.host.out.empty() ? scratchDirectory("out") : std::filesystem::path(options.host.out);
   auto delegate = std::make_shared<demo::DocumentDelegate>(
       out, [](const OpticalResult* optical, const ElectronicResult*) {
     demo::NamedImages images;
@@ -187,30 +171,18 @@ int demo::runIdCard(int argc, char** argv) {
   });
   auto scanner = IDCardScanner::make(host.host, configuration, host.env);
   scanner->setDelegate(delegate);
-  if (backFirst) scanner->setIssuingState(options->country);
+  if (backFirst) scanner->setIssuingState(options.country);
 
   DemoUser user(host, *back);
   user.picture = first;
-  auto library = std::dynamic_pointer_cast<platform::HeadlessPhotoLibrary>(env.photoLibrary);
   scanner->startScan();
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::seconds(static_cast<long>(2 * ArdenlumeConfiguration().scanTimeout +
-                                                               4 * ArdenlumeConfiguration().networkTimeout + 10));
-  while (!delegate->code && std::chrono::steady_clock::now() < deadline) {
-    host.loop->runUntil([&] { return delegate->code.has_value(); }, std::chrono::milliseconds(100));
-    user.act();
-    if (library && library->isAsking()) {
-      progress("photo library: picked " + user.picture);
-      library->pickImageFile(user.picture);
-    }
-  }
-  scanner->stopScan();
-  host.loop->runUntil([] { return false; }, std::chrono::milliseconds(50));
-  if (!delegate->code) {
-    progress("the flow did not finish");
-    return 1;
-  }
-  return *delegate->code == 1 ? 0 : 1;
+  return runFlow(host, {.code = [&] { return delegate->code; },
+                        .picture = [&] { return user.picture; },
+                        .eachTurn = [&] { user.act(); },
+                        .stop = [&] { scanner->stopScan(); },
+                        .limit = std::chrono::seconds(static_cast<long>(2 * ArdenlumeConfiguration().scanTimeout +
+                                                                        4 * ArdenlumeConfiguration().networkTimeout +
+                                                                        10))});
 }
 
 }  // namespace ardenlume

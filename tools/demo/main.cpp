@@ -12,23 +12,14 @@ namespace {
 using ardenlume::demo::Subcommand;
 
 constexpr Subcommand kSubcommands[] = {
-    {"passport",
-     "[--type optical|electronic|auto|chip] [--source camera|gallery] [--frames DIR|--video FILE|--image FILE] "
-     "[--chip DIR] [--server URL --client NAME] [--ca-file PATH] [--out DIR] [--verbose]",
-     ardenlume::demo::runPassport},
-    {"match",
-     "[--media photo|video] [--enroll ID] [--icao] [--liveness] [--selfie FILE|--video FILE] [--reference FILE] "
-     "[--server URL --client NAME] [--out DIR]",
-     ardenlume::demo::runMatch},
-    {"idcard",
-     "[--country QAT|FRA|...] [--sides single|double] [--side front|back] [--source camera|gallery] "
-     "[--front FILE --back FILE] [--server URL --client NAME] [--ca-file PATH] [--out DIR] [--verbose]",
-     ardenlume::demo::runIdCard},
+    {"passport", ardenlume::demo::runPassport, ardenlume::demo::passportUsage},
+    {"match", ardenlume::demo::runMatch, ardenlume::demo::matchUsage},
+    {"idcard", ardenlume::demo::runIdCard, ardenlume::demo::idCardUsage},
 };
 
 int usage() {
   std::cerr << "usage:\n";
-  for (const auto& command : kSubcommands) std::cerr << "  ardenlume-demo " << command.name << " " << command.usage << "\n";
+  for (const auto& command : kSubcommands) std::cerr << "  ardenlume-demo " << command.name << " " << command.usage() << "\n";
   return 2;
 }
 

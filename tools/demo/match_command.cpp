@@ -6,7 +6,7 @@
 //
 //   [--media photo|video] [--enroll ID] [--icao] [--liveness]
 //   [--selfie FILE | --video FILE] [--reference FILE]
-//   [--server URL --client NAME] [--out DIR]
+//   [--server URL --client NAME] [--ca-file PATH] [--out DIR] [--verbose]
 //
 // Without --server it talks to the embedded sandbox. The default selfie and
 // reference face are the portrait the synthetic documents use.
@@ -29,7 +29,9 @@
 #include "matcher/orv_matcher_controller.hpp"
 #include "platform/headless_user_interface.hpp"
 #include "platform/opencv_camera.hpp"
+#include "demo_host.hpp"
 #include "subcommands.hpp"
+#include "command_line.hpp"
 
 namespace ardenlume {
 namespace {
@@ -44,48 +46,23 @@ struct Options {
   std::string selfie;
   std::string video;
   std::string reference;
-  std::string server;
-  std::string client = "ardenlume-demo";
-  std::string out = ".";
+  demo::HostOptions host{.out = "."};
 };
 
-std::optional<Options> parse(int argc, char** argv) {
-  Options o;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--icao") {
-      o.icao = true;
-      continue;
-    }
-    if (a == "--liveness") {
-      o.liveness = true;
-      continue;
-    }
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string value = argv[++i];
-    if (a == "--media" && (value == "photo" || value == "video")) {
-      o.media = value == "photo" ? MatcherInputMediaType::photo : MatcherInputMediaType::video;
-    } else if (a == "--enroll") {
-      o.enroll = value;
-    } else if (a == "--selfie") {
-      o.selfie = value;
-    } else if (a == "--video") {
-      o.video = value;
-      o.media = MatcherInputMediaType::video;
-    } else if (a == "--reference") {
-      o.reference = value;
-    } else if (a == "--server") {
-      o.server = value;
-    } else if (a == "--client") {
-      o.client = value;
-    } else if (a == "--out") {
-      o.out = value;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!o.selfie.empty() && !o.video.empty()) return std::nullopt;
-  return o;
+demo::CommandLine commandLine(Options& options) {
+  demo::CommandLine line;
+  line.choice("--media",
+              std::vector<std::pair<std::string, MatcherInputMediaType>>{{"photo", MatcherInputMediaType::photo},
+                                                                          {"video", MatcherInputMediaType::video}},
+              options.media)
+      .value("--enroll", "ID", options.enroll)
+      .flag("--icao", options.icao)
+      .flag("--liveness", options.liveness)
+      .value("--selfie", "FILE", options.selfie)
+      .value("--video", "FILE", options.video)
+      .value("--reference", "FILE", options.reference);
+  options.host.declare(line);
+  return line;
 }
 
 platform::ImagePtr loadImage(const std::string& path) {
@@ -146,56 +123,60 @@ nlohmann::ordered_json toJson(const BiometricResult& r) {
 
 }  // namespace
 
+std::string demo::matchUsage() {
+  Options options;
+  return commandLine(options).usage();
+}
+
 int demo::runMatch(int argc, char** argv) {
-  auto options = parse(argc, argv);
-  if (!options) {
-    std::cerr << "usage: ardenlume-demo match [--media photo|video] [--enroll ID] [--icao] [--liveness] "
-                 "[--selfie FILE|--video FILE] [--reference FILE] [--server URL --client NAME] [--out DIR]\n";
+  Options options;
+  // A selfie is a photo or a video, not both.
+  if (!commandLine(options).parse(argc, argv) || (!options.selfie.empty() && !options.video.empty())) {
+    std::cerr << "usage: ardenlume-demo match " << matchUsage() << "\n";
     return 2;
   }
+  if (!options.video.empty()) options.media = MatcherInputMediaType::video;
   const std::string portrait = devkit::facePhotoPath().string();
-  if (options->reference.empty()) options->reference = portrait;
-  if (options->selfie.empty() && options->video.empty()) options->selfie = portrait;
-  const std::string cameraFile = options->video.empty() ? options->selfie : options->video;
-  auto referenceFace = loadImage(options->reference);
+  if (options.reference.empty()) options.reference = portrait;
+  if (options.selfie.empty() && options.video.empty()) options.selfie = portrait;
+  const std::string cameraFile = options.video.empty() ? options.selfie : options.video;
+  auto referenceFace = loadImage(options.reference);
   if (cameraFile.empty() || !referenceFace) {
     std::cerr << "ardenlume-demo: no face image (give --selfie/--video and --reference, or install opencv-doc)\n";
     return 2;
   }
 
-  // The result goes to standard output as JSON; keep the kit's info lines out of it.
-  ArdenlumeConfiguration().setLogLevel(LogLevel::warning);
+  routeLogToStandardError(options.host.verbose);
   ArdenlumeConfiguration().showGuidelines = false;  // nobody is there to press OK
-  auto environment = platform::makeDefaultEnvironment();
-  auto loop = std::static_pointer_cast<platform::MainRunLoop>(environment->dispatcher);
+  auto host = makeDemoEnvironment(options.host.caFile);
+  auto& environment = host.env;
+  auto& loop = host.loop;
   environment->camera = std::make_shared<platform::OpenCvCameraSystem>(
       loop, std::vector{platform::OpenCvCameraSource::parse(cameraFile + "?fps=30&loop=1&position=front")});
   environment->files = std::make_shared<platform::LocalFileSystem>(environment->files->resourceDirectory(),
                                                                    fs::temp_directory_path());
 
-  auto server = connectServer(options->server, *environment->random);
+  auto server = connectServer(options.host.server, *environment->random);
   if (!server) return 2;
 
-  OrvMatcherConfiguration configuration(server->url, options->client, "Face match");
-  configuration.mediaType = options->media;
-  configuration.isEnabledEnrolling = options->enroll.has_value();
-  configuration.isEnabledICAOCompliantCheck = options->icao;
-  configuration.isEnabledLivenessCheck = options->liveness;
+  OrvMatcherConfiguration configuration(server->url, options.host.client, "Face match");
+  configuration.mediaType = options.media;
+  configuration.isEnabledEnrolling = options.enroll.has_value();
+  configuration.isEnabledICAOCompliantCheck = options.icao;
+  configuration.isEnabledLivenessCheck = options.liveness;
 
-  auto reference = options->enroll ? std::make_shared<OpticalResult>(*options->enroll, referenceFace)
+  auto reference = options.enroll ? std::make_shared<OpticalResult>(*options.enroll, referenceFace)
                                    : std::make_shared<OpticalResult>();
   reference->faceImage = referenceFace;
 
-  auto host = std::make_shared<platform::ViewController>(environment);
-  std::static_pointer_cast<platform::HeadlessUserInterface>(environment->ui)->setRootViewController(host);
   auto recorder = std::make_shared<Recorder>();
-  auto matcher = OrvMatcher::make(host, configuration, environment);
+  auto matcher = OrvMatcher::make(host.host, configuration, environment);
   matcher->setDelegate(recorder);
   matcher->setOpticalResult(reference);
   matcher->startScan();
 
   // The user's part: once the camera is ready and the flow has its key, one tap.
-  auto flow = [&] { return std::dynamic_pointer_cast<OrvMatcherController>(host->presentedViewController()); };
+  auto flow = [&] { return std::dynamic_pointer_cast<OrvMatcherController>(host.host->presentedViewController()); };
   auto screen = [&]() -> std::shared_ptr<BioMetricCaptureController> {
     auto f = flow();
     return f ? std::dynamic_pointer_cast<BioMetricCaptureController>(f->topViewController()) : nullptr;
@@ -225,13 +206,13 @@ int demo::runMatch(int argc, char** argv) {
   if (server->sandbox && !server->sandbox->calls().empty()) out["endpoint"] = server->sandbox->calls().back().path;
   out["biometricResult"] = recorder->biometric ? toJson(*recorder->biometric) : nlohmann::ordered_json();
   std::error_code ec;
-  fs::create_directories(options->out, ec);
+  fs::create_directories(options.host.out, ec);
   auto captured = flow() ? flow()->capturedImage : nullptr;
   out["savedSelfie"] = nullptr;
   out["savedFrame"] = nullptr;
-  if (auto saved = saveJpeg(captured, fs::path(options->out) / "selfie.jpg")) out["savedSelfie"] = *saved;
+  if (auto saved = saveJpeg(captured, fs::path(options.host.out) / "selfie.jpg")) out["savedSelfie"] = *saved;
   if (recorder->biometric) {
-    if (auto saved = saveJpeg(recorder->biometric->capturedImage, fs::path(options->out) / "frame.jpg")) {
+    if (auto saved = saveJpeg(recorder->biometric->capturedImage, fs::path(options.host.out) / "frame.jpg")) {
       out["savedFrame"] = *saved;
     }
   }

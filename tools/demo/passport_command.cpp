@@ -40,6 +40,7 @@
 #include "platform/headless_user_interface.hpp"
 #include "platform/opencv_camera.hpp"
 #include "subcommands.hpp"
+#include "command_line.hpp"
 
 namespace ardenlume {
 namespace {
@@ -48,52 +49,27 @@ struct Options {
   PassportScanningType type = PassportScanningType::electronic;
   ScannerSource source = ScannerSource::camera;
   std::string frames, video, image, chip;
-  std::string server;
-  std::string client = "ardenlume-demo";
-  std::optional<std::string> caFile;
-  std::string out;
-  bool verbose = false;
+  demo::HostOptions host;
 };
 
-std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  const std::map<std::string, PassportScanningType> types{{"optical", PassportScanningType::optical},
-                                                          {"electronic", PassportScanningType::electronic},
-                                                          {"auto", PassportScanningType::automatic},
-                                                          {"chip", PassportScanningType::chip}};
-  for (int i = 0; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--verbose") {
-      options.verbose = true;
-      continue;
-    }
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string value = argv[++i];
-    if (argument == "--type" && types.count(value) != 0) {
-      options.type = types.at(value);
-    } else if (argument == "--source" && (value == "camera" || value == "gallery")) {
-      options.source = value == "camera" ? ScannerSource::camera : ScannerSource::gallery;
-    } else if (argument == "--frames") {
-      options.frames = value;
-    } else if (argument == "--video") {
-      options.video = value;
-    } else if (argument == "--image") {
-      options.image = value;
-    } else if (argument == "--chip") {
-      options.chip = value;
-    } else if (argument == "--server") {
-      options.server = value;
-    } else if (argument == "--client") {
-      options.client = value;
-    } else if (argument == "--ca-file") {
-      options.caFile = value;
-    } else if (argument == "--out") {
-      options.out = value;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
+demo::CommandLine commandLine(Options& options) {
+  demo::CommandLine line;
+  line.choice("--type",
+              std::vector<std::pair<std::string, PassportScanningType>>{{"optical", PassportScanningType::optical},
+                                                                         {"electronic", PassportScanningType::electronic},
+                                                                         {"auto", PassportScanningType::automatic},
+                                                                         {"chip", PassportScanningType::chip}},
+              options.type)
+      .choice("--source",
+              std::vector<std::pair<std::string, ScannerSource>>{{"camera", ScannerSource::camera},
+                                                                  {"gallery", ScannerSource::gallery}},
+              options.source)
+      .value("--frames", "DIR", options.frames)
+      .value("--video", "FILE", options.video)
+      .value("--image", "FILE", options.image)
+      .value("--chip", "DIR", options.chip);
+  options.host.declare(line);
+  return line;
 }
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
@@ -127,16 +103,19 @@ std::optional<std::string> cameraSource(const Options& options, const std::files
 
 }  // namespace
 
+std::string demo::passportUsage() {
+  Options options;
+  return commandLine(options).usage();
+}
+
 int demo::runPassport(int argc, char** argv) {
-  auto options = parse(argc, argv);
-  if (!options) {
-    std::cerr << "usage: ardenlume-demo passport [--type optical|electronic|auto|chip] [--source camera|gallery]\n"
-                 "         [--frames DIR|--video FILE|--image FILE] [--chip DIR] [--server URL --client NAME]\n"
-                 "         [--ca-file PATH] [--out DIR] [--verbose]\n";
+  Options options;
+  if (!commandLine(options).parse(argc, argv)) {
+    std::cerr << "usage: ardenlume-demo passport " << passportUsage() << "\n";
     return 2;
   }
-  routeLogToStandardError(options->verbose);
-  auto host = makeDemoEnvironment(options->caFile);
+  routeLogToStandardError(options.host.verbose);
+  auto host = makeDemoEnvironment(options.host.caFile);
   auto& env = *host.env;
   // This machine's architecture name would read as a phone simulator, which has no chip reader.
   if (deviceModel(env.device.modelIdentifier) == DeviceModel::simulator) {
@@ -156,16 +135,16 @@ int demo::runPassport(int argc, char** argv) {
     progress("cannot write the generated page to " + pageFile.string());
     return 1;
   }
-  auto source = cameraSource(*options, pageFile);
+  auto source = cameraSource(options, pageFile);
   if (!source) {
-    progress("no frames in " + options->frames);
+    progress("no frames in " + options.frames);
     return 2;
   }
   env.camera = std::make_shared<platform::OpenCvCameraSystem>(host.loop,
                                                               std::vector{platform::OpenCvCameraSource::parse(*source)});
 
   std::string masterList;
-  if (options->chip.empty()) {
+  if (options.chip.empty()) {
     const auto chip = devkit::buildChipFixture({.mrz = mrz[0] + mrz[1]});
     env.chipReader = std::make_shared<devkit::FixtureChipReader>(host.loop, chip);
     masterList = chip.masterListPem;
@@ -173,7 +152,7 @@ int demo::runPassport(int argc, char** argv) {
     std::vector<devkit::ChipBytes> files;
     std::vector<std::filesystem::path> paths;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(options->chip, ec)) paths.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(options.chip, ec)) paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     for (const auto& path : paths) {
       auto bytes = readBytes(path);
@@ -190,15 +169,13 @@ int demo::runPassport(int argc, char** argv) {
     return 1;
   }
 
-  auto server = connectServer(options->server, *env.random);
+  auto server = connectServer(options.host.server, *env.random);
   if (!server) return 2;
-  options->server = server->url;
 
   // The photo library answers with the chosen picture (or the generated page).
-  const std::string picture = !options->image.empty() ? options->image : pageFile.string();
-  auto library = std::dynamic_pointer_cast<platform::HeadlessPhotoLibrary>(env.photoLibrary);
-
-  const std::filesystem::path out = options->out.empty() ? scratchDirectory("out") : std::filesystem::path(options->out);
+  const std::string picture = !options.image.empty() ? options.image : pageFile.string();
+  const std::filesystem::path out =
+      options.host.out.empty() ? scratchDirectory("out") : std::filesystem::path(options.host.out);
   auto delegate = std::make_shared<demo::DocumentDelegate>(
       out, [](const OpticalResult* optical, const ElectronicResult* electronic) {
     demo::NamedImages images;
@@ -215,10 +192,10 @@ int demo::runPassport(int argc, char** argv) {
     return images;
   });
   auto scanner = PassportScanner::make(
-      host.host, PassportScannerConfiguration(options->server, options->client, "Passport", options->source, options->type),
+      host.host, PassportScannerConfiguration(server->url, options.host.client, "Passport", options.source, options.type),
       host.env);
   scanner->setDelegate(delegate);
-  if (options->type == PassportScanningType::chip) {
+  if (options.type == PassportScanningType::chip) {
     // What an earlier optical scan of the page would have given.
     auto optical = std::make_shared<OpticalResult>();
     const auto& holder = fixture.passportHolder;
@@ -231,24 +208,12 @@ int demo::runPassport(int argc, char** argv) {
     scanner->setOpticalResult(optical);
   }
   scanner->startScan();
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::seconds(static_cast<long>(ArdenlumeConfiguration().scanTimeout +
-                                                               3 * ArdenlumeConfiguration().networkTimeout + 10));
-  while (!delegate->code && std::chrono::steady_clock::now() < deadline) {
-    host.loop->runUntil([&] { return delegate->code.has_value() || (library && library->isAsking()); },
-                        std::chrono::milliseconds(200));
-    if (library && library->isAsking()) {
-      progress("photo library: picked " + picture);
-      library->pickImageFile(picture);
-    }
-  }
-  scanner->stopScan();
-  host.loop->runUntil([] { return false; }, std::chrono::milliseconds(50));
-  if (!delegate->code) {
-    progress("the flow did not finish");
-    return 1;
-  }
-  return *delegate->code == 1 ? 0 : 1;
+  return runFlow(host, {.code = [&] { return delegate->code; },
+                        .picture = [&] { return picture; },
+                        .stop = [&] { scanner->stopScan(); },
+                        .limit = std::chrono::seconds(static_cast<long>(ArdenlumeConfiguration().scanTimeout +
+                                                                        3 * ArdenlumeConfiguration().networkTimeout +
+                                                                        10))});
 }
 
 }  // namespace ardenlume
