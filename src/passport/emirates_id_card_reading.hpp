@@ -27,8 +27,9 @@ class EmiratesIDCardReading {
       std::function<void(ArdenlumeNetworkResult<std::shared_ptr<ElectronicResult>>)> completion) = 0;
 };
 
-// The reader of this platform. Where the toolkit does not exist it reports
-// `errorToolKit` when asked to prepare it.
+// ICAIDCardReader on the environment's toolkit and tag sessions (creating it
+// copies the toolkit's configuration files). Where the toolkit does not exist
+// it reports `errorToolKit` when asked to prepare it.
 [[nodiscard]] std::shared_ptr<EmiratesIDCardReading> makeEmiratesIDCardReader(
     const std::shared_ptr<platform::Environment>& environment);
 

@@ -1,5 +1,6 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/http.hpp"
+#include "ardenlume/platform/id_card_toolkit.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/platform/movie_file_output.hpp"
 #include "ardenlume/platform/video_compressor.hpp"
@@ -37,6 +38,8 @@ std::shared_ptr<Environment> makeDefaultEnvironment() {
   env->photoLibrary = std::make_shared<HeadlessPhotoLibrary>();
   // Travel-document chips through pcscd, on the first reader with a card.
   env->chipReader = icao::makePcscChipReader(env->dispatcher);
+  // The Emirates ID toolkit does not exist here; no NFC tag sessions either.
+  env->idCardToolkit = std::make_shared<UnavailableIDCardToolkit>();
   return env;
 }
 

@@ -27,6 +27,8 @@ class UserInterface;      // ui.hpp
 class PhotoLibrary;       // photo_library.hpp
 class VideoCompressor;    // video_compressor.hpp
 class MovieEncoder;       // movie_file_output.hpp
+class NfcTagReader;       // nfc_tag_reader.hpp
+class IDCardToolkit;      // id_card_toolkit.hpp
 
 struct ARDENLUME_EXPORT Environment {
   std::shared_ptr<Dispatcher> dispatcher;
@@ -46,6 +48,9 @@ struct ARDENLUME_EXPORT Environment {
   std::shared_ptr<PhotoLibrary> photoLibrary;
   std::shared_ptr<VideoCompressor> videoCompressor;
   std::shared_ptr<MovieEncoder> movieEncoder;
+  // ISO 14443 tag sessions and the Emirates ID toolkit that reads through them.
+  std::shared_ptr<NfcTagReader> nfcTagReader;
+  std::shared_ptr<IDCardToolkit> idCardToolkit;
 };
 
 // The members a flow can need, for requireMembers. A new member of
