@@ -9,6 +9,7 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 # Chip reading: PC/SC transport and the PACE key agreement. Only the PC/SC
 # sources need its include folder (see ardenlume_pcsc_sources).
@@ -24,7 +25,7 @@ endif()
 set(ARDENLUME_DEP_LIBS
   Threads::Threads OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
   nlohmann_json::nlohmann_json ${OpenCV_LIBS} ICU::uc ICU::i18n
-  PkgConfig::TURBOJPEG PkgConfig::TESSERACT PkgConfig::OPENJPEG PkgConfig::FFMPEG
+  PkgConfig::TURBOJPEG PkgConfig::TESSERACT PkgConfig::OPENJPEG PkgConfig::PNG PkgConfig::FFMPEG
   ${PCSC_LINK_LIBRARIES} ${EAC_LINK_LIBRARIES})
 if(TARGET ZXing::ZXing)
   list(APPEND ARDENLUME_DEP_LIBS ZXing::ZXing)

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev
-  libturbojpeg0-dev libopenjp2-7-dev
+  libturbojpeg0-dev libopenjp2-7-dev libpng-dev
   libopencv-dev opencv-data opencv-doc
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
   libzxing-dev
@@ -17,6 +17,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   fonts-ocr-b
   libpcsclite-dev pcscd libeac-dev vsmartcard-vpcd
+  clang libclang-rt-14-dev
 )
 
 missing=()

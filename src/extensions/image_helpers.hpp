@@ -15,8 +15,8 @@ namespace ardenlume {
 
 // Shrinks an image so its best-quality JPEG fits in `megabytes` decimal
 // megabytes: one scaling pass by limit/size (the result may still be larger);
-// the image itself when it already fits, cannot be encoded, or the limit is 0
-// or less.
+// the image itself when it already fits, cannot be encoded or scaled, or the
+// limit is 0 or less.
 [[nodiscard]] platform::ImagePtr compressedToMegabytes(const platform::ImagePtr& image, int megabytes);
 // The best-quality JPEG of compressedToMegabytes(image, megabytes), encoding
 // each image once: the measuring encode is the result when the image already
@@ -28,8 +28,10 @@ namespace ardenlume {
 // image itself.
 [[nodiscard]] platform::ImagePtr shrunkToLimit(const platform::ImagePtr& image, double limitBytes, double encodedBytes);
 
-// The image redrawn at `factor` times its size in both directions; `opaque`
-// drops transparency.
+// The image redrawn at `factor` times its size in both directions (each side
+// at least one pixel); `opaque` drops transparency. Nothing for a factor that
+// is not positive and finite or would make a side longer than 32768, and
+// when the drawing fails.
 [[nodiscard]] platform::ImagePtr scaled(const platform::ImagePtr& image, bool opaque, double factor);
 
 // The image-property (EXIF) orientation number of an orientation.

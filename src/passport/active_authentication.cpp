@@ -112,6 +112,7 @@ void NFCPassportModel::checkActiveAuthentication(const Bytes& challenge, const B
   activeAuthenticationPassed = false;
   const auto dg15 = dataGroup<DataGroup15>(DataGroupId::DG15);
   if (!dg15) return;
+  ERR_clear_error();  // only this step's errors may be reported
 
   if (dg15->hasRsaKey()) {
     auto message = rsaRecover(dg15->publicKey.get(), signature);

@@ -60,6 +60,12 @@ std::optional<DataGroupId> DataGroupParser::idFor(std::uint8_t tag) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> DataGroupParser::tagFor(DataGroupId id) {
+  const auto row = static_cast<std::size_t>(id);
+  if (row >= kRows.size()) return std::nullopt;
+  return kRows[row].tag;
+}
+
 ChipResult<DataGroupParser::Factory> DataGroupParser::classFor(std::uint8_t tag) {
   auto id = idFor(tag);
   if (!id) return ChipReaderError::of(ChipReaderErrorKind::unknownTag);

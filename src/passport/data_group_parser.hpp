@@ -17,6 +17,8 @@ class DataGroupParser {
   [[nodiscard]] static ChipResult<Factory> classFor(std::uint8_t tag);
   // The row (and so the data group) of a tag byte.
   [[nodiscard]] static std::optional<DataGroupId> idFor(std::uint8_t tag);
+  // The tag byte of a data group's row; nothing for `Unknown`.
+  [[nodiscard]] static std::optional<std::uint8_t> tagFor(DataGroupId id);
   // The name column: "Common", "DG1" ... "DG16", "SecurityData".
   [[nodiscard]] static std::string nameFor(DataGroupId id);
   // Constructs the type chosen by the first byte from the whole bytes.

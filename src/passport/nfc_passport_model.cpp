@@ -136,12 +136,18 @@ void NFCPassportModel::storeDataGroup(DataGroupId id, DataGroupPtr dataGroup) {
   if (id != DataGroupId::COM && id != DataGroupId::SOD) dataGroupsAvailable.push_back(id);
 }
 
-ChipStatus storeChipFile(NFCPassportModel& model, Bytes bytes) {
-  if (bytes.empty()) return ChipReaderError::of(ChipReaderErrorKind::invalidTag);
-  const auto id = DataGroupParser::idFor(bytes[0]);
+ChipStatus storeChipFile(NFCPassportModel& model, DataGroupId id, Bytes bytes) {
+  const auto tag = DataGroupParser::tagFor(id);
+  if (!tag) return ChipReaderError::of(ChipReaderErrorKind::unknownTag, name(id) + " is not a chip file");
+  if (bytes.empty() || bytes[0] != *tag) {
+    const std::uint8_t expected[] = {*tag};
+    return ChipReaderError::of(ChipReaderErrorKind::invalidTag,
+                               name(id) + " must start with " + hexUpper(expected) + ", not " +
+                                   (bytes.empty() ? "nothing" : hexUpper(std::span(bytes).first(1))));
+  }
   auto group = DataGroupParser::parse(std::move(bytes));
   if (!group) return group.error();
-  model.storeDataGroup(*id, std::move(group).value());
+  model.storeDataGroup(id, std::move(group).value());
   return {};
 }
 

@@ -137,8 +137,9 @@ class NFCPassportModel {
   mutable std::optional<Derived> derived_;
 };
 
-// Parses one file read from the chip (the type chosen by its first byte) and
-// stores it under its id.
-[[nodiscard]] ChipStatus storeChipFile(NFCPassportModel& model, Bytes bytes);
+// Stores the bytes read for the chip file `id`: they are parsed as that file
+// and must start with its tag (an invalid-tag error otherwise, and nothing is
+// stored).
+[[nodiscard]] ChipStatus storeChipFile(NFCPassportModel& model, DataGroupId id, Bytes bytes);
 
 }  // namespace ardenlume

@@ -17,10 +17,14 @@ namespace {
 
 PassiveAuthenticationError noSOD() { return {PassiveAuthenticationErrorKind::missingSOD, "No SOD found"}; }
 
-// The certificate the SOD's signer info names, else the first one it carries.
-X509Ptr signingCertificate(CMS_ContentInfo* cms) {
+// The certificate the SOD's signer info names. A certificate that did not
+// sign the SOD says nothing about it, so there is no fallback to another one.
+Result<X509Ptr, PassiveAuthenticationError> signingCertificate(CMS_ContentInfo* cms) {
   OpenSslStack certificates(CMS_get1_certs(cms));
-  if (!certificates || sk_X509_num(certificates.get()) == 0) return nullptr;
+  if (!certificates || sk_X509_num(certificates.get()) == 0) {
+    return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate,
+                                      "No document signing certificate found"};
+  }
   STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
   for (int i = 0; i < sk_X509_num(certificates.get()); ++i) {
     X509* candidate = sk_X509_value(certificates.get(), i);
@@ -30,7 +34,18 @@ X509Ptr signingCertificate(CMS_ContentInfo* cms) {
       }
     }
   }
-  return shareCertificate(sk_X509_value(certificates.get(), 0));
+  return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate,
+                                    "No certificate in the SOD matches its signer"};
+}
+
+// Every digest the SOD declares must be one the kit can compute, or neither
+// signature check accepts it (the OpenSSL one refuses such a set by itself).
+Result<void, std::string> checkDeclaredDigests(const SOD& sod) {
+  for (const auto& oid : sod.digestAlgorithms) {
+    OpenSslPtr<ASN1_OBJECT> object(OBJ_txt2obj(oid.c_str(), 1));
+    if (!object || EVP_get_digestbyobj(object.get()) == nullptr) return "unknown digest algorithm " + oid;
+  }
+  return {};
 }
 
 std::optional<Bytes> encapsulatedContent(CMS_ContentInfo* cms) {
@@ -67,6 +82,7 @@ Result<void, std::string> verifyMessageDigest(CMS_SignerInfo* signer, const Byte
 // content, checked signer by signer with the certificates the SOD carries.
 Result<void, std::string> verifySignerInfos(CMS_ContentInfo* cms, const Bytes& content) {
   if (CMS_set1_signers_certs(cms, nullptr, 0) < 0) return takeOpenSslError();
+  ERR_clear_error();  // a signer without a carried certificate leaves an error behind
   STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
   if (sk_CMS_SignerInfo_num(signers) == 0) return std::string("no signer");
   for (int s = 0; s < sk_CMS_SignerInfo_num(signers); ++s) {
@@ -116,6 +132,13 @@ std::string hashMapText(const std::map<DataGroupId, std::string>& hashes) {
 }  // namespace
 
 void NFCPassportModel::runPassiveAuthentication(const MasterList* masterList, bool usesOpenSSL) {
+  // Each run is a verdict of its own: nothing of an earlier run carries over.
+  verificationErrors.clear();
+  certificateSigningGroups.clear();
+  dataGroupHashes.clear();
+  passportCorrectlySigned = false;
+  documentSigningCertificateVerified = false;
+  passportDataNotTampered = false;
   if (masterList != nullptr) {
     if (auto checked = checkSigningCertificate(*masterList); !checked.ok()) verificationErrors.push_back(checked.error());
   }
@@ -124,14 +147,14 @@ void NFCPassportModel::runPassiveAuthentication(const MasterList* masterList, bo
 
 Result<void, PassiveAuthenticationError> NFCPassportModel::checkSigningCertificate(const MasterList& masterList) {
   passportCorrectlySigned = false;
+  certificateSigningGroups.erase(CertificateType::documentSigningCertificate);
+  certificateSigningGroups.erase(CertificateType::issuerSigningCertificate);
   const auto sod = dataGroup<SOD>(DataGroupId::SOD);
   if (!sod || !sod->signedData) return noSOD();
   CMS_ContentInfo* cms = sod->signedData.get();
-  auto certificate = signingCertificate(cms);
-  if (!certificate) {
-    return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate,
-                                      "No document signing certificate found"};
-  }
+  ERR_clear_error();  // only this step's errors may be reported
+  ARDENLUME_ASSIGN_OR_RETURN(auto certificate, signingCertificate(cms));
+  if (!certificate) return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate, takeOpenSslError()};
   // Kept before the trust check, so an untrusted certificate can still be
   // sent for checking.
   certificateSigningGroups[CertificateType::documentSigningCertificate] = certificate;
@@ -166,11 +189,13 @@ Result<void, PassiveAuthenticationError> NFCPassportModel::checkDataGroupHashes(
   CMS_ContentInfo* cms = sod->signedData.get();
 
   documentSigningCertificateVerified = false;
+  dataGroupHashes.clear();
+  ERR_clear_error();  // only this step's errors may be reported
   Bytes content;
-  Result<void, std::string> signature;
-  if (usesOpenSSL) {
+  Result<void, std::string> signature = checkDeclaredDigests(*sod);
+  if (signature.ok() && usesOpenSSL) {
     signature = verifyWithCms(cms, content);
-  } else {
+  } else if (signature.ok()) {
     auto unverified = encapsulatedContent(cms);
     if (!unverified) {
       signature = std::string("no signed content");

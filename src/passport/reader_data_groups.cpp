@@ -163,6 +163,21 @@ ChipStatus SOD::parse(const Bytes&) {
   if (OBJ_obj2nid(CMS_get0_type(cms)) != NID_pkcs7_signed) {
     return ChipReaderError::of(ChipReaderErrorKind::invalidResponse, "security object is not signed data");
   }
+  // ContentInfo { contentType, [0] SignedData { version, digestAlgorithms, ... } }
+  auto contentInfo = berElement(body, 0x30);
+  BerReader info(contentInfo ? contentInfo->value : std::span<const std::uint8_t>());
+  auto explicitContent = info.next() ? info.find(0xA0) : std::nullopt;
+  auto signedDataElement = explicitContent ? berElement(explicitContent->value, 0x30) : std::nullopt;
+  BerReader fields(signedDataElement ? signedDataElement->value : std::span<const std::uint8_t>());
+  auto set = fields.next() ? fields.next() : std::nullopt;
+  if (set && set->tag == 0x31) {
+    BerReader algorithms(set->value);
+    while (auto algorithm = algorithms.next()) {
+      auto oid = algorithm->tag == 0x30 ? berElement(algorithm->value, 0x06) : std::nullopt;
+      auto text = oid ? objectIdentifierText(oid->encoded) : std::nullopt;
+      digestAlgorithms.push_back(text.value_or("?"));
+    }
+  }
   return {};
 }
 

@@ -84,6 +84,9 @@ class SOD final : public DataGroup {
  public:
   using DataGroup::DataGroup;
   std::shared_ptr<CMS_ContentInfo> signedData;
+  // The SignedData's digestAlgorithms set as dotted identifiers; it lies
+  // outside the signature.
+  std::vector<std::string> digestAlgorithms;
 
  protected:
   ChipStatus parse(const Bytes& bytes) override;

@@ -5,9 +5,11 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+#include "platform/haar_face_detector.hpp"
 #include "platform/image_counters.hpp"
 #include "platform/opencv_image.hpp"
 #include "support/scripted_recognition.hpp"
+#include "support/test_environment.hpp"
 
 namespace ardenlume {
 namespace {
@@ -137,6 +139,48 @@ TEST(ExifOrientation, FollowsThePropertyNumbering) {
                                              {O::right, 6},        {O::upMirrored, 2},    {O::downMirrored, 4},
                                              {O::leftMirrored, 5}, {O::rightMirrored, 7}};
   for (const auto& [orientation, number] : table) EXPECT_EQ(exifOrientation(orientation), number);
+}
+
+// ---- one-pixel-thin pictures ----
+
+// Pictures one pixel wide or high are what a picker or a server may hand
+// over; every operation gives its result or nothing, never an exception.
+TEST(ThinImages, EveryOperationGivesItsResultOrNothing) {
+  struct Case {
+    int width, height;
+    std::pair<int, int> third;  // the size at a factor of one third
+  };
+  const Case cases[] = {{1, 1, {1, 1}}, {4000, 1, {1333, 1}}, {1, 4000, {1, 1333}}};
+  platform::HaarFaceDetector haar(platform::HaarFaceDetector::findCascade(testing::resourceDirectory()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const auto image = coordinateImage(c.width, c.height);
+    ImagePtr third, tiny, huge, zero, notANumber, face, mono, smooth, straight;
+    ASSERT_NO_THROW({
+      third = shrunkToLimit(image, 1, 3);
+      tiny = shrunkToLimit(image, 1, 1e12);
+      huge = scaled(image, true, 1e9);
+      zero = scaled(image, true, 0.0);
+      notANumber = scaled(image, true, std::nan(""));
+      face = cropFace(image, haar);
+      mono = applyingFilter(image, "CIPhotoEffectMono");
+      smooth = applyingFilter(image, "CINoiseReduction");
+      straight = perspectiveCorrected(image, Quadrilateral{{0, 0}, {double(c.width), 0}, {double(c.width), double(c.height)}, {0, double(c.height)}});
+    });
+    ASSERT_TRUE(third);
+    EXPECT_EQ(std::pair(third->width(), third->height()), c.third);
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(std::pair(tiny->width(), tiny->height()), std::pair(1, 1));
+    EXPECT_FALSE(huge);
+    EXPECT_FALSE(zero);
+    EXPECT_FALSE(notANumber);
+    EXPECT_FALSE(face);
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(std::pair(mono->width(), mono->height()), std::pair(c.width, c.height));
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(std::pair(smooth->width(), smooth->height()), std::pair(c.width, c.height));
+    EXPECT_TRUE(straight);
+  }
 }
 
 // ---- cropFace ----

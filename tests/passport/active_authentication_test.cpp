@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "chip_test_bytes.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "support/log_capture.hpp"
@@ -16,7 +17,7 @@ struct Chip {
   NFCPassportModel model;
 
   explicit Chip(ActiveAuthenticationKeyType key) : fixture(devkit::buildChipFixture({.activeAuthenticationKey = key})) {
-    for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(model, file).ok());
+    for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(model, testing::fileIdOf(file), file).ok());
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chip_test_bytes.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "passport/data_group_13.hpp"
 #include "passport/nfc_passport_model.hpp"
@@ -24,7 +25,7 @@ TEST(MalformedChipDataTest, EveryPrefixOfEveryFileIsHandled) {
     for (std::size_t length = 0; length < file.size(); ++length) {
       NFCPassportModel model;
       const Bytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
-      (void)storeChipFile(model, prefix);
+      (void)storeChipFile(model, testing::fileIdOf(file), prefix);
       (void)DataGroup::make<QatarDG13Parser>(prefix);
       (void)DataGroup::make<LebanonDG13Parser>(prefix);
       model.runPassiveAuthentication(nullptr, true);
@@ -44,7 +45,7 @@ TEST(MalformedChipDataTest, CorruptedBytesAreHandled) {
         Bytes corrupted = file;
         corrupted[at] = value;
         NFCPassportModel model;
-        (void)storeChipFile(model, corrupted);
+        (void)storeChipFile(model, testing::fileIdOf(file), corrupted);
         (void)DataGroup::make<QatarDG13Parser>(corrupted);
         model.runPassiveAuthentication(nullptr, false);
         (void)model.electronicResult();

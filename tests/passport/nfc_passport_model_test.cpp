@@ -24,7 +24,10 @@ Bytes dg11Bytes(std::initializer_list<Bytes> elements) {
   return tlv({0x6B}, all);
 }
 
-void store(NFCPassportModel& model, Bytes bytes) { ASSERT_TRUE(storeChipFile(model, std::move(bytes)).ok()); }
+void store(NFCPassportModel& model, Bytes bytes) {
+  const auto id = testing::fileIdOf(bytes);
+  ASSERT_TRUE(storeChipFile(model, id, std::move(bytes)).ok());
+}
 
 TEST(NFCPassportModelTest, ValuesFromDG1) {
   NFCPassportModel model;
@@ -85,7 +88,35 @@ TEST(NFCPassportModelTest, StoreDataGroupListsAllButComAndSod) {
   store(model, tlv({0x63}, {0x01}));
   EXPECT_EQ(model.dataGroupsAvailable, (std::vector<DataGroupId>{DataGroupId::DG1, DataGroupId::DG3}));
   EXPECT_EQ(model.dataGroupsRead.size(), 3u);
-  EXPECT_EQ(storeChipFile(model, {0x42, 0x00}).error().kind, ChipReaderErrorKind::unknownTag);
+  EXPECT_EQ(storeChipFile(model, DataGroupId::Unknown, {0x42, 0x00}).error().kind, ChipReaderErrorKind::unknownTag);
+}
+
+// The reader says which file it read; bytes that do not open with that file's
+// tag are refused rather than stored as whatever their first byte suggests.
+TEST(NFCPassportModelTest, StoredBytesMustStartWithTheTagOfTheFileRead) {
+  Bytes dg1OneBitOff = dg1Bytes(kIcaoMrz);
+  dg1OneBitOff[0] ^= 0x01;  // 0x60, the tag of COM
+  struct Case {
+    DataGroupId id;
+    Bytes bytes;
+    ChipReaderError error;
+  };
+  const Case cases[] = {
+      {DataGroupId::DG1, dg1OneBitOff, ChipReaderError::of(ChipReaderErrorKind::invalidTag, "DG1 must start with 61, not 60")},
+      {DataGroupId::DG1, {}, ChipReaderError::of(ChipReaderErrorKind::invalidTag, "DG1 must start with 61, not nothing")},
+      {DataGroupId::DG2, tlv({0x77}, {0x30, 0x00}),
+       ChipReaderError::of(ChipReaderErrorKind::invalidTag, "DG2 must start with 75, not 77")},
+      {DataGroupId::Unknown, dg1Bytes(kIcaoMrz),
+       ChipReaderError::of(ChipReaderErrorKind::unknownTag, "Unknown is not a chip file")},
+  };
+  for (const auto& c : cases) {
+    NFCPassportModel model;
+    const auto stored = storeChipFile(model, c.id, c.bytes);
+    ASSERT_FALSE(stored.ok()) << c.error.reason;
+    EXPECT_EQ(stored.error(), c.error) << c.error.reason;
+    EXPECT_TRUE(model.dataGroupsRead.empty()) << c.error.reason;
+    EXPECT_TRUE(model.dataGroupsAvailable.empty()) << c.error.reason;
+  }
 }
 
 TEST(NFCPassportModelTest, DG13CountryParserChosenByIssuingState) {

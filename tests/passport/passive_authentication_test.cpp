@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include "chip_test_bytes.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "devkit/der_writer.hpp"
 #include "passport/nfc_passport_model.hpp"
@@ -19,7 +21,7 @@ struct ReadChip {
 
   explicit ReadChip(ChipFixtureVariant variant = ChipFixtureVariant::good)
       : fixture(devkit::buildChipFixture({.variant = variant})) {
-    for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(*model, file).ok());
+    for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(*model, testing::fileIdOf(file), file).ok());
     masterList = MasterList::fromPem(fixture.masterListPem);
     EXPECT_TRUE(masterList);
   }
@@ -154,6 +156,94 @@ TEST(PassiveAuthenticationTest, CertificateCheckedIsTheOneTheSignerInfoNames) {
   EXPECT_TRUE(chip.model->verificationErrors.empty());
 }
 
+TEST(PassiveAuthenticationTest, NoCarriedCertificateThatSignedMeansNoSigningCertificate) {
+  const std::map<bool, std::string> signatureFailures = {
+      {true, "SOD signature verification failed - "},
+      {false, "SOD signature verification failed - signer certificate not found"}};
+  for (bool usesOpenSSL : {true, false}) {
+    testing::LogCapture log(LogLevel::verbose);
+    ReadChip chip(ChipFixtureVariant::signerCertificateNotInSOD);
+    chip.model->runPassiveAuthentication(&*chip.masterList, usesOpenSSL);
+    const auto& model = *chip.model;
+    EXPECT_FALSE(model.documentSigningCertificate()) << "nothing to send as the signer";
+    EXPECT_FALSE(model.certificateSigningGroups.count(CertificateType::issuerSigningCertificate));
+    EXPECT_FALSE(model.passportCorrectlySigned);
+    EXPECT_FALSE(model.documentSigningCertificateVerified);
+    EXPECT_FALSE(model.passportDataNotTampered);
+    EXPECT_EQ(log.count("Passport passed SOD Verification"), 0);
+    ASSERT_EQ(model.verificationErrors.size(), 2u);
+    EXPECT_EQ(model.verificationErrors[0],
+              (PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate,
+                                          "No certificate in the SOD matches its signer"}));
+    EXPECT_EQ(model.verificationErrors[1].kind, PassiveAuthenticationErrorKind::invalidSignature);
+    EXPECT_TRUE(model.verificationErrors[1].text.starts_with(signatureFailures.at(usesOpenSSL)))
+        << model.verificationErrors[1].text;
+  }
+}
+
+TEST(PassiveAuthenticationTest, UnknownDeclaredDigestFailsBothSignatureChecksAlike) {
+  for (bool usesOpenSSL : {true, false}) {
+    ReadChip chip(ChipFixtureVariant::unknownDeclaredDigest);
+    chip.model->runPassiveAuthentication(&*chip.masterList, usesOpenSSL);
+    const auto& model = *chip.model;
+    EXPECT_TRUE(model.passportCorrectlySigned) << usesOpenSSL;
+    EXPECT_FALSE(model.documentSigningCertificateVerified) << usesOpenSSL;
+    EXPECT_FALSE(model.passportDataNotTampered) << usesOpenSSL;
+    EXPECT_EQ(model.verificationErrors,
+              (std::vector<PassiveAuthenticationError>{
+                  {PassiveAuthenticationErrorKind::invalidSignature,
+                   "SOD signature verification failed - unknown digest algorithm 2.16.840.1.101.3.4.2.127"}}))
+        << usesOpenSSL;
+    for (const auto& [number, match] : model.hashVerifications()) EXPECT_FALSE(match) << number;
+  }
+}
+
+// Failure texts come from the step that failed, never from an error some
+// earlier, unrelated OpenSSL call left queued.
+TEST(PassiveAuthenticationTest, FailureTextsIgnoreErrorsQueuedBefore) {
+  struct Case {
+    ChipFixtureVariant variant;
+    bool usesOpenSSL;
+  };
+  const Case cases[] = {{ChipFixtureVariant::signedContentAltered, true},
+                        {ChipFixtureVariant::signedContentAltered, false},
+                        {ChipFixtureVariant::foreignSigner, true}};
+  for (const auto& c : cases) {
+    auto texts = [&c](bool staleError) {
+      ReadChip chip(c.variant);
+      if (staleError) ERR_raise_data(ERR_LIB_USER, 1, "stale marker");
+      chip.model->runPassiveAuthentication(&*chip.masterList, c.usesOpenSSL);
+      std::vector<std::string> out;
+      for (const auto& error : chip.model->verificationErrors) out.push_back(error.text);
+      ERR_clear_error();
+      return out;
+    };
+    const auto clean = texts(false);
+    ASSERT_FALSE(clean.empty());
+    EXPECT_EQ(texts(true), clean) << static_cast<int>(c.variant) << c.usesOpenSSL;
+  }
+}
+
+TEST(PassiveAuthenticationTest, SecondRunStartsFromACleanVerdict) {
+  const auto bareSod = devkit::buildChipFixture({.variant = ChipFixtureVariant::noCertificateInSOD}).sod;
+  for (bool secondWithMasterList : {true, false}) {
+    ReadChip chip;
+    chip.model->runPassiveAuthentication(&*chip.masterList, true);
+    ASSERT_TRUE(chip.model->passportCorrectlySigned);
+    ASSERT_TRUE(storeChipFile(*chip.model, DataGroupId::SOD, bareSod).ok());
+    chip.model->runPassiveAuthentication(secondWithMasterList ? &*chip.masterList : nullptr, true);
+    const auto& model = *chip.model;
+    EXPECT_TRUE(model.certificateSigningGroups.empty()) << secondWithMasterList;
+    EXPECT_FALSE(model.passportCorrectlySigned);
+    EXPECT_FALSE(model.documentSigningCertificateVerified);
+    EXPECT_FALSE(model.passportDataNotTampered);
+    auto expected = std::vector{PassiveAuthenticationErrorKind::untrustedSigningCertificate,
+                                PassiveAuthenticationErrorKind::invalidSignature};
+    if (!secondWithMasterList) expected.erase(expected.begin());
+    EXPECT_EQ(chip.errorKinds(), expected);
+  }
+}
+
 TEST(PassiveAuthenticationTest, NoMasterListGivesNoSigningCertificate) {
   ReadChip chip;
   chip.model->runPassiveAuthentication(nullptr, true);
@@ -166,7 +256,7 @@ TEST(PassiveAuthenticationTest, NoMasterListGivesNoSigningCertificate) {
 TEST(PassiveAuthenticationTest, NoSodFailsBothChecks) {
   NFCPassportModel model;
   auto fixture = devkit::buildChipFixture();
-  ASSERT_TRUE(storeChipFile(model, fixture.dataGroups.at(1)).ok());
+  ASSERT_TRUE(storeChipFile(model, DataGroupId::DG1, fixture.dataGroups.at(1)).ok());
   auto masterList = MasterList::fromPem(fixture.masterListPem);
   model.runPassiveAuthentication(&*masterList, true);
   const PassiveAuthenticationError noSod{PassiveAuthenticationErrorKind::missingSOD, "No SOD found"};
@@ -205,7 +295,7 @@ TEST(SodHashListTest, AlgorithmAndHashesOrTheTwoErrors) {
 
 TEST(ChipFixtureTest, DG2CarriesADecodableFace) {
   NFCPassportModel model;
-  ASSERT_TRUE(storeChipFile(model, devkit::buildChipFixture().dataGroups.at(2)).ok());
+  ASSERT_TRUE(storeChipFile(model, DataGroupId::DG2, devkit::buildChipFixture().dataGroups.at(2)).ok());
   EXPECT_EQ(model.faceImageData(), devkit::fixtureFaceJpeg());
   auto face = model.chipFaceImage();
   ASSERT_TRUE(face);

@@ -14,6 +14,7 @@
 #include "ardenlume/ardenlume_configuration.hpp"
 #include "ardenlume/passport_scanner.hpp"
 #include "ardenlume/platform/http.hpp"
+#include "devkit/chip_file_id.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "passport/reader_data_groups.hpp"
@@ -154,7 +155,7 @@ inline std::string classifyReply(const std::string& mrz = kMrz, const std::strin
 inline std::shared_ptr<NFCPassportModel> chipModel(const std::string& mrz = kMrz, bool faceDecodable = true) {
   auto fixture = devkit::buildChipFixture({.mrz = mrz});
   auto model = std::make_shared<NFCPassportModel>();
-  for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(*model, file).ok());
+  for (const auto& file : fixture.files()) EXPECT_TRUE(storeChipFile(*model, devkit::chipFileIdOf(file), file).ok());
   // As a reader does at the end of a read.
   auto masterList = MasterList::fromPem(fixture.masterListPem);
   model->runPassiveAuthentication(masterList ? &*masterList : nullptr, false);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chip_test_bytes.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "passport/reader_data_groups.hpp"
 #include "support/emrtd_reference.hpp"
@@ -40,8 +41,11 @@ const std::vector<ReferenceSet>& referenceSetList() {
 
 std::unique_ptr<NFCPassportModel> readSet(const ReferenceSet& set, const std::string& sodSet) {
   auto model = std::make_unique<NFCPassportModel>();
-  for (const auto& file : set.files) EXPECT_TRUE(storeChipFile(*model, readEmrtdReferenceFile(file)).ok()) << file;
-  EXPECT_TRUE(storeChipFile(*model, readEmrtdReferenceFile(sodSet + "/EF.SOD.bin")).ok());
+  for (const auto& file : set.files) {
+    const auto bytes = readEmrtdReferenceFile(file);
+    EXPECT_TRUE(storeChipFile(*model, testing::fileIdOf(bytes), bytes).ok()) << file;
+  }
+  EXPECT_TRUE(storeChipFile(*model, DataGroupId::SOD, readEmrtdReferenceFile(sodSet + "/EF.SOD.bin")).ok());
   return model;
 }
 
@@ -116,7 +120,7 @@ TEST(ReferenceChipTest, FlippedSignatureBitFailsTheSignature) {
   auto sod = readEmrtdReferenceFile("bsi/EF.SOD.bin");
   sod[sod.size() - 10] ^= 0x01;  // inside the signature, the last field of the SignerInfo
   auto model = readSet({"bsi", {"bsi/DG1.bin"}, {}, {}}, "bsi");
-  ASSERT_TRUE(storeChipFile(*model, sod).ok());
+  ASSERT_TRUE(storeChipFile(*model, DataGroupId::SOD, sod).ok());
   model->runPassiveAuthentication(nullptr, true);
   EXPECT_FALSE(model->documentSigningCertificateVerified);
   EXPECT_EQ(model->hashVerifications(), (std::map<int, bool>{{1, false}}));

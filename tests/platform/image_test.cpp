@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "platform/image_counters.hpp"
 #include "platform/image_crop.hpp"
@@ -141,6 +142,99 @@ TEST(ImageFromMatTest, AdoptsAMatrixHandedOverAloneAndCopiesAShareOne) {
   const ImagePtr fromView = imageFromMat(matView(source));
   EXPECT_FALSE(fromView->sharesPixelsWith(source)) << "a matrix over someone else's pixels is copied";
   EXPECT_EQ(fromView->pixels(), source.pixels());
+}
+
+cv::Mat pattern(int width, int height) {
+  cv::Mat mat(height, width, CV_8UC3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) mat.at<cv::Vec3b>(y, x) = cv::Vec3b(x * 9, y * 5, (x + y) * 3);
+  }
+  return mat;
+}
+
+std::vector<std::uint8_t> encoded(const std::string& extension, const cv::Mat& mat) {
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(cv::imencode(extension, mat, out)) << extension;
+  return out;
+}
+
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+}
+
+// The frame header of a JPEG (or the IHDR chunk of a PNG, its checksum
+// redone) made to declare width x height.
+std::vector<std::uint8_t> declaring(std::vector<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height) {
+  if (bytes[0] == 0x89) {
+    putBigEndian(bytes, 16, width, 4);
+    putBigEndian(bytes, 20, height, 4);
+    putBigEndian(bytes, 29, crc32(bytes.data() + 12, 17), 4);
+    return bytes;
+  }
+  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+      putBigEndian(bytes, i + 5, height, 2);
+      putBigEndian(bytes, i + 7, width, 2);
+      return bytes;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return bytes;
+}
+
+TEST(ImageDecodingTest, PngAndJpeg2000DecodeToTheirPixels) {
+  const cv::Mat source = pattern(64, 48);
+  for (const char* extension : {".png", ".jp2"}) {
+    auto decoded = Image::decode(encoded(extension, source));
+    ASSERT_TRUE(decoded) << extension;
+    EXPECT_EQ(decoded->width(), 64);
+    EXPECT_EQ(decoded->height(), 48);
+    EXPECT_EQ(cv::norm(matView(*decoded), source, cv::NORM_INF), 0.0) << extension << " is lossless here";
+  }
+}
+
+// Only the formats the kit meets are decoded: anything else is not an image
+// to it, however well-formed, and no other decoder ever sees the bytes.
+TEST(ImageDecodingTest, OtherFormatsAreNotDecoded) {
+  const cv::Mat source = pattern(8, 8);
+  std::vector<std::uint8_t> dicom(128, 0x00);
+  for (char c : std::string("DICM")) dicom.push_back(static_cast<std::uint8_t>(c));
+  for (int i = 0; dicom.size() < 226; ++i) dicom.push_back(static_cast<std::uint8_t>(i * 37));
+  const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+      {"bmp", encoded(".bmp", source)}, {"tiff", encoded(".tiff", source)}, {"ppm", encoded(".ppm", source)},
+      {"dicom", dicom},                 {"empty", {}},                      {"jpeg start only", {0xFF, 0xD8, 0xFF}},
+  };
+  for (const auto& [name, bytes] : cases) EXPECT_FALSE(Image::decode(bytes)) << name;
+}
+
+TEST(ImageDecodingTest, DeclaredSizeBeyondTheLimitIsRefusedFromTheHeader) {
+  const cv::Mat source = pattern(16, 16);
+  const auto jpeg = *Image(16, 16, 3, std::vector<std::uint8_t>(source.data, source.data + 16 * 16 * 3)).jpegData(0.9);
+  const auto png = encoded(".png", source);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"jpeg 65500 x 65500", declaring(jpeg, 65500, 65500)},
+      {"jpeg 6400 x 6400", declaring(jpeg, 6400, 6400)},
+      {"png 65500 x 65500", declaring(png, 65500, 65500)},
+      {"png 40000 x 1", declaring(png, 40000, 1)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NO_THROW(EXPECT_FALSE(Image::decode(c.bytes)) << c.name) << c.name;
+  }
+  // Within the limit the same header is read on (and the scan, too short, fails or warns).
+  EXPECT_NO_THROW((void)Image::decode(declaring(jpeg, 64, 64)));
 }
 
 }  // namespace

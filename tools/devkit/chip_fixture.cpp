@@ -84,7 +84,7 @@ CertPtr makeBareCertificate(EVP_PKEY* key) {
 
 struct Pki {
   KeyPtr cscaKey, signerKey, foreignCscaKey, foreignSignerKey;
-  CertPtr csca, signer, foreignCsca, foreignSigner, bare;
+  CertPtr csca, signer, foreignCsca, foreignSigner, bare, otherSigner;
 };
 
 const Pki& pki() {
@@ -100,6 +100,8 @@ const Pki& pki() {
     p.foreignSigner = makeCertificate("Elsewhere Document Signer", p.foreignSignerKey.get(), p.foreignCsca.get(),
                                       p.foreignCscaKey.get(), false, 4);
     p.bare = makeBareCertificate(p.foreignSignerKey.get());
+    p.otherSigner = makeCertificate("Utopia Document Signer B", p.foreignSignerKey.get(), p.csca.get(),
+                                    p.cscaKey.get(), false, 5);
     return p;
   }();
   return shared;
@@ -261,12 +263,25 @@ ChipFixture buildChipFixture(const ChipFixtureOptions& options) {
   if (options.variant == ChipFixtureVariant::dataGroupMissingFromSOD) listed.erase(11);
   const bool foreign = options.variant == ChipFixtureVariant::foreignSigner;
   X509* signer = foreign ? keys.foreignSigner.get() : keys.signer.get();
+  std::vector<X509*> extraCertificates;
+  if (options.variant == ChipFixtureVariant::extraCertificatesInSOD) {
+    extraCertificates = {keys.bare.get(), keys.foreignSigner.get()};
+  } else if (options.variant == ChipFixtureVariant::signerCertificateNotInSOD) {
+    extraCertificates = {keys.otherSigner.get()};
+  }
+  const bool signerCarried = options.variant != ChipFixtureVariant::noCertificateInSOD &&
+                             options.variant != ChipFixtureVariant::signerCertificateNotInSOD;
   fixture.sod = signedSecurityObject(ldsSecurityObject(listed), signer,
-                                     foreign ? keys.foreignSignerKey.get() : keys.signerKey.get(),
-                                     options.variant != ChipFixtureVariant::noCertificateInSOD,
-                                     options.variant == ChipFixtureVariant::extraCertificatesInSOD
-                                         ? std::vector<X509*>{keys.bare.get(), keys.foreignSigner.get()}
-                                         : std::vector<X509*>{});
+                                     foreign ? keys.foreignSignerKey.get() : keys.signerKey.get(), signerCarried,
+                                     extraCertificates);
+  if (options.variant == ChipFixtureVariant::unknownDeclaredDigest) {
+    // The first SHA-256 identifier is the one in the digestAlgorithms set,
+    // which no signature covers; 2.16.840.1.101.3.4.2.127 names no digest.
+    const ChipBytes sha256Oid = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+    auto at = std::search(fixture.sod.begin(), fixture.sod.end(), sha256Oid.begin(), sha256Oid.end());
+    if (at == fixture.sod.end()) fail("digest identifier not found in the security object");
+    *(at + static_cast<std::ptrdiff_t>(sha256Oid.size()) - 1) = 0x7F;
+  }
   fixture.masterListPem = pem(keys.csca.get());
   fixture.documentSignerPem = pem(signer);
 

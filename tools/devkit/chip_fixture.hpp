@@ -25,6 +25,8 @@ enum class ChipFixtureVariant {
   noCertificateInSOD,            // the SOD carries no certificate
   dataGroupMissingFromSOD,       // DG11 is read but not listed in the SOD
   extraCertificatesInSOD,        // the SOD also carries certificates of another country
+  signerCertificateNotInSOD,     // the SOD carries only a home certificate that did not sign it
+  unknownDeclaredDigest,         // the SignedData's digestAlgorithms set names a digest no one knows
 };
 
 enum class ActiveAuthenticationKeyType { rsa, ecBrainpoolP256r1 };

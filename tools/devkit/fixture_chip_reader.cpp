@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "devkit/chip_file_id.hpp"
 #include "passport/chip_reader_error.hpp"
 #include "passport/master_list.hpp"
 #include "passport/nfc_passport_model.hpp"
@@ -50,7 +51,7 @@ std::unique_ptr<platform::ChipReadHandle> FixtureChipReader::read(platform::Chip
 platform::ChipReadOutcome FixtureChipReader::readNow(const platform::ChipReadOptions& options) const {
   auto model = std::make_shared<NFCPassportModel>();
   for (const auto& file : files_) {
-    auto stored = storeChipFile(*model, file);
+    auto stored = storeChipFile(*model, chipFileIdOf(file), file);
     if (!stored.ok()) return {nullptr, std::make_shared<const ChipReaderError>(stored.error())};
   }
   // The chip opens only with the key printed on its own page.

@@ -67,7 +67,8 @@ class ARDENLUME_EXPORT Image {
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> jpegData(double quality) const;
   // Decodes JPEG bytes; nothing when they are not a JPEG image.
   [[nodiscard]] static std::optional<Image> fromJpeg(const std::vector<std::uint8_t>& bytes);
-  // Decodes any format the platform reads (JPEG, PNG, JPEG 2000, ...).
+  // Decodes JPEG, JPEG 2000 or PNG, told apart by their signatures; nothing
+  // for other bytes, damaged images and images of more than 40 megapixels.
   [[nodiscard]] static std::optional<Image> decode(const std::vector<std::uint8_t>& bytes);
 
  private:

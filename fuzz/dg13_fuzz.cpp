@@ -1,0 +1,52 @@
+// DG13 in both country layouts: the Qatar records and the Lebanon elements,
+// each parsed directly and through the model of a chip of that state.
+
+#include "fuzz_input.hpp"
+#include "passport/data_group_13.hpp"
+#include "passport/nfc_passport_model.hpp"
+#include "quiet_log.hpp"
+
+using namespace ardenlume;
+
+namespace {
+
+Bytes withLength(std::uint8_t tag, const Bytes& value) {
+  Bytes out{tag};
+  if (value.size() < 0x80) {
+    out.push_back(static_cast<std::uint8_t>(value.size()));
+  } else {
+    out.push_back(0x82);
+    out.push_back(static_cast<std::uint8_t>(value.size() >> 8));
+    out.push_back(static_cast<std::uint8_t>(value.size()));
+  }
+  out.insert(out.end(), value.begin(), value.end());
+  return out;
+}
+
+Bytes dg1For(const std::string& state) {
+  const std::string mrz = "P<" + state + "ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C<3UTO6908061F9406236ZE184226B<<<<<14";
+  const Bytes text(mrz.begin(), mrz.end());
+  Bytes inner{0x5F, 0x1F, static_cast<std::uint8_t>(text.size())};
+  inner.insert(inner.end(), text.begin(), text.end());
+  return withLength(0x61, inner);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::quietLog();
+  const Bytes bytes(data, data + size);
+  (void)DataGroup::make<QatarDG13Parser>(bytes);
+  (void)DataGroup::make<LebanonDG13Parser>(bytes);
+  (void)DataGroup::make<DataGroup13>(bytes);
+
+  const Bytes dg13 = withLength(0x6D, bytes);
+  for (const char* state : {"QAT", "LBN"}) {
+    NFCPassportModel model;
+    if (storeChipFile(model, DataGroupId::DG1, dg1For(state))) __builtin_trap();
+    if (storeChipFile(model, DataGroupId::DG13, dg13)) continue;
+    (void)model.dg13ArabicData();
+    (void)model.electronicResult();
+  }
+  return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a libFuzzer build for a fixed time, a few at a
+# time, each as one process. Seeds come from fuzz/corpus/<family>/ (never
+# written); new inputs collect in <build>/fuzz-corpus/<family>/, findings in
+# <build>/fuzz-findings/. Prints executions and findings per target and fails
+# when anything was found.
+#
+#   tools/run-fuzzers.sh BUILD_DIR SECONDS PARALLEL
+set -euo pipefail
+
+build=${1:?build dir}
+seconds=${2:-600}
+parallel=${3:-2}
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$build/fuzz-corpus" "$build/fuzz-findings" "$build/fuzz-logs"
+
+run_one() {
+  local binary=$1 family
+  family=$(basename "$binary")
+  family=${family#ardenlume_fuzz_}
+  mkdir -p "$build/fuzz-corpus/$family"
+  "$binary" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-findings/$family-" \
+    "$build/fuzz-corpus/$family" "$root/fuzz/corpus/$family" >"$build/fuzz-logs/$family.log" 2>&1 || true
+}
+export -f run_one
+export build seconds root
+
+ls "$build"/fuzz/ardenlume_fuzz_* | xargs -P "$parallel" -I{} bash -c 'run_one {}'
+
+found=0
+printf '%-24s %14s %9s\n' target executions findings
+for log in "$build"/fuzz-logs/*.log; do
+  family=$(basename "$log" .log)
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  findings=$(find "$build/fuzz-findings" -name "$family-*" -type f | wc -l)
+  printf '%-24s %14s %9s\n' "$family" "${runs:-?}" "$findings"
+  found=$((found + findings))
+done
+[ "$found" -eq 0 ]
