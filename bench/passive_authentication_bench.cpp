@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "devkit/chip_file_id.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "support/log_capture.hpp"
 #include "support/emrtd_reference.hpp"
@@ -58,8 +59,10 @@ void BM_ChipModelPassiveAuthentication(benchmark::State& state) {
   anchor->verificationTime = kInsideValidity;
   for (auto _ : state) {
     NFCPassportModel model;
-    for (const auto& group : bsiSet().dataGroups) benchmark::DoNotOptimize(storeChipFile(model, group));
-    benchmark::DoNotOptimize(storeChipFile(model, bsiSet().sod));
+    for (const auto& group : bsiSet().dataGroups) {
+      benchmark::DoNotOptimize(storeChipFile(model, devkit::chipFileIdOf(group), group));
+    }
+    benchmark::DoNotOptimize(storeChipFile(model, DataGroupId::SOD, bsiSet().sod));
     model.runPassiveAuthentication(&*anchor, true);
     if (!model.passportDataNotTampered || !model.passportCorrectlySigned) state.SkipWithError("verification failed");
   }

@@ -8,8 +8,8 @@
 using namespace ardenlume;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const kPatterns[] = {"yyyy-MM-dd", "yyMMdd", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss",
-                                          "y-MM-dd H:m:ss.SSSS", "dd-MM-yyyy", "Z", "yyyyMMdd"};
+  static const char* const kPatterns[] = {"yyyy-MM-dd",          "yyMMdd",     "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss",
+                                          "y-MM-dd H:m:ss.SSSS", "dd-MM-yyyy", "Z",          "yyyyMMdd"};
   fuzz::FuzzInput input(data, size);
   const std::uint8_t selector = input.take();
   std::string text = input.restText();
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pattern = text.substr(0, split);
     text = split == std::string::npos ? std::string() : text.substr(split + 1);
   }
-  const platform::Date reference = std::chrono::sys_days{std::chrono::year{2026} / 6 / 1};
+  const Date reference = std::chrono::sys_days{std::chrono::year{2026} / 6 / 1};
   const auto parsed = platform::parseDate(text, pattern, reference);
   (void)platform::formatDate(reference, pattern);
   if (!parsed) return 0;

@@ -24,7 +24,8 @@ Bytes withLength(std::uint8_t tag, const Bytes& value) {
 }
 
 Bytes dg1For(const std::string& state) {
-  const std::string mrz = "P<" + state + "ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C<3UTO6908061F9406236ZE184226B<<<<<14";
+  const std::string mrz =
+      "P<" + state + "ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C<3UTO6908061F9406236ZE184226B<<<<<14";
   const Bytes text(mrz.begin(), mrz.end());
   Bytes inner{0x5F, 0x1F, static_cast<std::uint8_t>(text.size())};
   inner.insert(inner.end(), text.begin(), text.end());

@@ -5,11 +5,10 @@
 //
 //   ardenlume_fuzz_seeds fuzz/corpus
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,8 @@ std::filesystem::path root;
 void write(const std::string& family, const std::string& name, const Bytes& bytes) {
   const auto folder = root / family;
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(folder / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
@@ -63,7 +62,8 @@ void chipSeeds() {
   const auto fixture = buildChipFixture();
   for (const auto& [number, file] : fixture.dataGroups) {
     // Selector: the file's number; the rest: the file after its tag.
-    write("chip_files", "dg" + std::to_string(number), prefixed(static_cast<std::uint8_t>(number), Bytes(file.begin() + 1, file.end())));
+    write("chip_files", "dg" + std::to_string(number),
+          prefixed(static_cast<std::uint8_t>(number), Bytes(file.begin() + 1, file.end())));
   }
   write("chip_files", "com", prefixed(0, {0x0C, 0x5F, 0x01, 0x04, '0', '1', '0', '7', 0x5C, 0x03, 0x61, 0x75, 0x6F}));
   write("chip_files", "sod-raw", prefixed(0x80 | 17, fixture.sod));
@@ -81,7 +81,8 @@ void chipSeeds() {
                                          ChipFixtureVariant::unknownDeclaredDigest,
                                          ChipFixtureVariant::signedContentAltered};
   int index = 0;
-  for (auto variant : variants) write("sod", "variant-" + std::to_string(index++), buildChipFixture({.variant = variant}).sod);
+  for (auto variant : variants)
+    write("sod", "variant-" + std::to_string(index++), buildChipFixture({.variant = variant}).sod);
 
   const Bytes challenge = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
   const auto rsa = buildChipFixture({.activeAuthenticationKey = ActiveAuthenticationKeyType::rsa});
@@ -120,10 +121,13 @@ void dg13Seeds() {
 void replySeeds() {
   const std::pair<const char*, const char*> bodies[] = {
       {"getkey", R"({"Status":"true","Key":"flow-key","Message":"ok"})"},
-      {"mrz", R"({"Status":"true","Message":"Done Parsing MRZ","DocumentNumber":"L898902C3","DateOfBirth":"740812","DateOfExpiry":"300101","Nationality":"UTO","Surname":"ERIKSSON","GivenNames":"ANNA MARIA","Sex":"F","ForgeryScore":"0.1","CounterForgeryScore":"0.2","RecaptureScore":"0.3"})"},
+      {"mrz",
+       R"({"Status":"true","Message":"Done Parsing MRZ","DocumentNumber":"L898902C3","DateOfBirth":"740812","DateOfExpiry":"300101","Nationality":"UTO","Surname":"ERIKSSON","GivenNames":"ANNA MARIA","Sex":"F","ForgeryScore":"0.1","CounterForgeryScore":"0.2","RecaptureScore":"0.3"})"},
       {"classify", R"({"Status":"TRUE","Country":"QAT","Score":"0.97","DocumentType":"ID"})"},
-      {"qid", R"({"Status":"true","QID":"28463400001","Name":"A B","BirthDate":"1984-01-01","ExpiryDate":"2030-01-01","Nationality":"QAT","FaceImage":"/9j/"})"},
-      {"match", R"({"Status":"true","Result":0.91,"Liveness":"true","EnrollStatus":"true","EnrollmentImage":"","ICAOCompliance":{"Blur":true}})"},
+      {"qid",
+       R"({"Status":"true","QID":"28463400001","Name":"A B","BirthDate":"1984-01-01","ExpiryDate":"2030-01-01","Nationality":"QAT","FaceImage":"/9j/"})"},
+      {"match",
+       R"({"Status":"true","Result":0.91,"Liveness":"true","EnrollStatus":"true","EnrollmentImage":"","ICAOCompliance":{"Blur":true}})"},
       {"decode-image", R"({"Status":"true","Image":"iVBORw0KGgo="})"},
       {"dschecker", R"({"Status":"false","Message":"untrusted"})"},
       {"finding-number-beyond-double", R"({"Status":"true","Result":1e999})"},
@@ -134,18 +138,21 @@ void replySeeds() {
 }
 
 void smallSeeds() {
+  int text64 = 0;
   for (const std::string value : {"", "QQ==", "QUI=", "QUJD", "aGVsbG8gd29ybGQ=", "QR==", "====", "A"}) {
-    write("base64", "text-" + std::to_string(value.size()) + (value.empty() ? "" : "-" + std::to_string(value[0])),
-          text(value));
+    write("base64", "text-" + std::to_string(text64++), text(value));
   }
   const std::pair<std::uint8_t, const char*> dates[] = {
-      {0, "2024-05-31"}, {1, "691231"}, {2, "31/12/2024"}, {3, "2024-05-31 14:07:09"}, {0, "9999-12-31"},
-      {0, "1600-01-01"}, {5, "29-02-2024"}, {0x80, "SSSSSSSSSSSSSSSSSSSSSSSSSS\n1"}, {0x80, "yyyy'x'MM\n2024x05"}};
+      {0, "2024-05-31"},           {1, "691231"},     {2, "31/12/2024"}, {3, "2024-05-31 14:07:09"},
+      {0, "9999-12-31"},           {0, "1600-01-01"}, {5, "29-02-2024"}, {0x80, "SSSSSSSSSSSSSSSSSSSSSSSSSS\n1"},
+      {0x80, "yyyy'x'MM\n2024x05"}};
   int index = 0;
-  for (const auto& [selector, value] : dates) write("dates", "date-" + std::to_string(index++), prefixed(selector, text(value)));
+  for (const auto& [selector, value] : dates)
+    write("dates", "date-" + std::to_string(index++), prefixed(selector, text(value)));
 
   const std::string td3 = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159ZE184226B<<<<<10";
-  const std::string td1 = "I<UTOD231458907<<<<<<<<<<<<<<<\n7408122F1204159UTO<<<<<<<<<<<6\nERIKSSON<<ANNA<MARIA<<<<<<<<<<";
+  const std::string td1 =
+      "I<UTOD231458907<<<<<<<<<<<<<<<\n7408122F1204159UTO<<<<<<<<<<<6\nERIKSSON<<ANNA<MARIA<<<<<<<<<<";
   write("mrz", "td3", concatBytes({Bytes(8, 0x01), text(td3)}));
   write("mrz", "td1", concatBytes({Bytes(8, 0x7F), text(td1)}));
   write("mrz", "candidates", concatBytes({Bytes(8, 0x00), text("P<UTO\tP<UT0 \u00A0\nL898902C3")}));

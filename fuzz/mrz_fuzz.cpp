@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OpticalResult result;
   result.documentNumber = text;
   // Anywhere within about 270 years of 1970, so ten more years still fit the clock.
-  const auto when = platform::Date{} + std::chrono::seconds{offset % (std::int64_t{1} << 33)};
+  const auto when = Date{} + std::chrono::seconds{offset % (std::int64_t{1} << 33)};
   result.dateOfBirth = when;
   result.dateOfExpiry = when + std::chrono::hours{24 * 365 * 10};
   (void)result.mrzKey();

@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   const std::uint8_t selector = input.take();
   static const std::optional<std::string> kTypes[] = {"text/html", "text/html; charset=utf-8", "application/json",
-                                                       std::nullopt};
+                                                      std::nullopt};
   platform::HttpOutcome outcome;
-  outcome.response = platform::HttpResponse{(selector & 0x10) != 0 ? 500 : 200, kTypes[selector & 0x03],
-                                            input.restText()};
+  outcome.response =
+      platform::HttpResponse{(selector & 0x10) != 0 ? 500 : 200, kTypes[selector & 0x03], input.restText()};
   const auto reply = validateReply(outcome);
   if (!reply.body) return 0;
   const std::string& body = *reply.body;

@@ -154,7 +154,9 @@ Result<void, PassiveAuthenticationError> NFCPassportModel::checkSigningCertifica
   CMS_ContentInfo* cms = sod->signedData.get();
   ERR_clear_error();  // only this step's errors may be reported
   ARDENLUME_ASSIGN_OR_RETURN(auto certificate, signingCertificate(cms));
-  if (!certificate) return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate, takeOpenSslError()};
+  if (!certificate) {
+    return PassiveAuthenticationError{PassiveAuthenticationErrorKind::untrustedSigningCertificate, takeOpenSslError()};
+  }
   // Kept before the trust check, so an untrusted certificate can still be
   // sent for checking.
   certificateSigningGroups[CertificateType::documentSigningCertificate] = certificate;

@@ -160,8 +160,10 @@ bool CameraSession::canAddOutput(const std::shared_ptr<CaptureOutput>& output) c
   if (!output || output->session() || output->connection()) return false;
   std::lock_guard lock(mutex_);
   // One output of each kind, as cameras allow.
-  return std::none_of(outputs_.begin(), outputs_.end(), [&](const auto& existing) {
-    return typeid(*existing) == typeid(*output);
+  const CaptureOutput& added = *output;
+  return std::none_of(outputs_.begin(), outputs_.end(), [&added](const auto& existing) {
+    const CaptureOutput& present = *existing;
+    return typeid(present) == typeid(added);
   });
 }
 

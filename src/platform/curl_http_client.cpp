@@ -105,8 +105,8 @@ class Transport {
     curl_slist* list = nullptr;
     auto add = [&list](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
     for (const auto& [name, value] : defaults_) {
-      const bool replaced = std::any_of(own.begin(), own.end(), [&](const auto& header) {
-        return strcasecmp(header.first.c_str(), name.c_str()) == 0;
+      const bool replaced = std::any_of(own.begin(), own.end(), [&defaultName = name](const auto& header) {
+        return strcasecmp(header.first.c_str(), defaultName.c_str()) == 0;
       });
       if (!replaced) add(name + ": " + value);
     }

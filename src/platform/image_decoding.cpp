@@ -36,7 +36,8 @@ std::optional<Image> decodeJpeg(const Bytes& bytes) {
   if (!handle) return std::nullopt;
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(handle.get(), bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) != 0 ||
-      !acceptableSize(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)))) {
+      !acceptableSize(static_cast<std::uint64_t>(std::max(width, 0)),
+                      static_cast<std::uint64_t>(std::max(height, 0)))) {
     return std::nullopt;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
@@ -103,8 +104,10 @@ std::uint8_t sample(const opj_image_comp_t& c, OPJ_UINT32 x, OPJ_UINT32 y, OPJ_U
   const OPJ_UINT32 cy = std::min<OPJ_UINT32>((y0 + y) / dy - c.y0 / dy, c.h - 1);
   long value = c.data[static_cast<std::size_t>(cy) * c.w + cx];
   if (c.sgnd != 0 && c.prec > 0 && c.prec < 32) value += 1L << (c.prec - 1);
-  if (c.prec > 8 && c.prec < 32) value >>= (c.prec - 8);
-  else if (c.prec > 0 && c.prec < 8) value <<= (8 - c.prec);
+  if (c.prec > 8 && c.prec < 32)
+    value >>= (c.prec - 8);
+  else if (c.prec > 0 && c.prec < 8)
+    value <<= (8 - c.prec);
   return static_cast<std::uint8_t>(std::clamp(value, 0L, 255L));
 }
 
@@ -120,7 +123,7 @@ std::optional<Image> decodeJpeg2000(const Bytes& bytes, OPJ_CODEC_FORMAT format)
 
   MemoryStream memory{&bytes};
   std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, 1),
-                                                                       opj_stream_destroy);
+                                                                      opj_stream_destroy);
   if (!stream) return std::nullopt;
   opj_stream_set_user_data(stream.get(), &memory, nullptr);
   opj_stream_set_user_data_length(stream.get(), bytes.size());
@@ -187,11 +190,16 @@ ImageFormat imageFormat(const std::vector<std::uint8_t>& bytes) {
 std::optional<Image> decodeImage(const std::vector<std::uint8_t>& bytes) {
   try {
     switch (imageFormat(bytes)) {
-      case ImageFormat::jpeg: return decodeJpeg(bytes);
-      case ImageFormat::jpeg2000File: return decodeJpeg2000(bytes, OPJ_CODEC_JP2);
-      case ImageFormat::jpeg2000Codestream: return decodeJpeg2000(bytes, OPJ_CODEC_J2K);
-      case ImageFormat::png: return decodePng(bytes);
-      case ImageFormat::unknown: return std::nullopt;
+      case ImageFormat::jpeg:
+        return decodeJpeg(bytes);
+      case ImageFormat::jpeg2000File:
+        return decodeJpeg2000(bytes, OPJ_CODEC_JP2);
+      case ImageFormat::jpeg2000Codestream:
+        return decodeJpeg2000(bytes, OPJ_CODEC_J2K);
+      case ImageFormat::png:
+        return decodePng(bytes);
+      case ImageFormat::unknown:
+        return std::nullopt;
     }
   } catch (const std::bad_alloc&) {
     // Within the limit, yet more than the process can have right now.
