@@ -122,8 +122,8 @@ struct PassportReader::Impl {
     });
   }
 
-  std::optional<ChipReaderError> store(Bytes bytes) {
-    if (auto stored = storeChipFile(*model, std::move(bytes)); !stored.ok()) return stored.error();
+  std::optional<ChipReaderError> store(DataGroupId id, Bytes bytes) {
+    if (auto stored = storeChipFile(*model, id, std::move(bytes)); !stored.ok()) return stored.error();
     return std::nullopt;
   }
 
@@ -180,7 +180,7 @@ struct PassportReader::Impl {
     auto com = readGroup(DataGroupId::COM);
     if (!com) return com.error();
     const Bytes comBytes = *com;
-    if (auto error = store(std::move(com).value())) return error;
+    if (auto error = store(DataGroupId::COM, std::move(com).value())) return error;
 
     std::vector<DataGroupId> groups;
     for (auto id : listedGroups(comBytes)) {
@@ -208,7 +208,7 @@ struct PassportReader::Impl {
         }
         return bytes.error();
       }
-      if (auto error = store(std::move(bytes).value())) return error;
+      if (auto error = store(id, std::move(bytes).value())) return error;
       if (id == DataGroupId::DG14 && !options.skipCA) {
         if (auto error = chipAuthentication()) return error;
       }
