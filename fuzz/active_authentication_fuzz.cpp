@@ -14,7 +14,7 @@ std::unique_ptr<NFCPassportModel> chipWith(devkit::ActiveAuthenticationKeyType k
   auto model = std::make_unique<NFCPassportModel>();
   const auto fixture = devkit::buildChipFixture({.activeAuthenticationKey = key});
   for (int number : {14, 15}) {
-    if (storeChipFile(*model, static_cast<DataGroupId>(number), fixture.dataGroups.at(number))) __builtin_trap();
+    if (!storeChipFile(*model, static_cast<DataGroupId>(number), fixture.dataGroups.at(number)).ok()) __builtin_trap();
   }
   return model;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bytes.insert(bytes.end(), rest.begin(), rest.end());
 
   NFCPassportModel model;
-  if (storeChipFile(model, id, bytes)) return 0;
+  if (!storeChipFile(model, id, bytes).ok()) return 0;
   // Whatever was stored yields the model's values and results.
   (void)model.documentNumber();
   (void)model.names();

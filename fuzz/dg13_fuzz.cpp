@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes dg13 = withLength(0x6D, bytes);
   for (const char* state : {"QAT", "LBN"}) {
     NFCPassportModel model;
-    if (storeChipFile(model, DataGroupId::DG1, dg1For(state))) __builtin_trap();
-    if (storeChipFile(model, DataGroupId::DG13, dg13)) continue;
+    if (!storeChipFile(model, DataGroupId::DG1, dg1For(state)).ok()) __builtin_trap();
+    if (!storeChipFile(model, DataGroupId::DG13, dg13).ok()) continue;
     (void)model.dg13ArabicData();
     (void)model.electronicResult();
   }

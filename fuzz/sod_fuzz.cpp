@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   NFCPassportModel model;
   for (const auto& [number, group] : chip().fixture.dataGroups) {
-    if (storeChipFile(model, static_cast<DataGroupId>(number), group)) __builtin_trap();
+    if (!storeChipFile(model, static_cast<DataGroupId>(number), group).ok()) __builtin_trap();
   }
-  if (storeChipFile(model, DataGroupId::SOD, bytes)) return 0;
+  if (!storeChipFile(model, DataGroupId::SOD, bytes).ok()) return 0;
   for (bool usesOpenSSL : {true, false}) {
     model.runPassiveAuthentication(&*chip().masterList, usesOpenSSL);
     // A certificate kept as the signer is one the security object's signer names.
