@@ -17,7 +17,7 @@
 #include "passport/nfc_view_display_message.hpp"
 #include "platform/icao/icao_chip_reader.hpp"
 #include "platform/icao/pcsc_card_channel.hpp"
-#include "support/pcscd_service.hpp"
+#include "support/pcsc_stack_test.hpp"
 
 namespace ardenlume {
 namespace {
@@ -34,33 +34,8 @@ struct FullReadCase {
   bool skipPACE;
 };
 
-class PcscFullStack : public ::testing::Test {
+class PcscFullStack : public testing::PcscStackTest {
  protected:
-  static void SetUpTestSuite() {
-    service_ = new testing::PcscdService();
-    available_ = service_->ensureRunning();
-  }
-  void TearDown() override { (void)waitForCard(false); }
-  static void TearDownTestSuite() {
-    delete service_;
-    service_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(available_) << "pcscd with the vpcd reader did not come up";
-    ASSERT_TRUE(waitForCard(false)) << "a card from an earlier test is still on the reader";
-  }
-
-  // pcscd polls the virtual reader: a card put in or taken out shows a moment later.
-  static bool waitForCard(bool present) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (icao::PcscCardChannel::cardPresent(testing::kVirtualReader) == present) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  static bool insert(devkit::VpcdCard& card) { return card.insert() && waitForCard(true); }
-
   struct Outcome {
     bool completed = false;
     platform::ChipReadOutcome outcome;
@@ -108,13 +83,8 @@ class PcscFullStack : public ::testing::Test {
 
   void expectFullRead(const FullReadCase& c);
 
-  static testing::PcscdService* service_;
-  static bool available_;
   std::filesystem::path masterListFile_;
 };
-
-testing::PcscdService* PcscFullStack::service_ = nullptr;
-bool PcscFullStack::available_ = false;
 
 // One card per test: pcscd sees a card only once its earlier one has gone.
 void PcscFullStack::expectFullRead(const FullReadCase& c) {
