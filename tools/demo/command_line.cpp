@@ -3,8 +3,8 @@
 namespace ardenlume::demo {
 
 CommandLine& CommandLine::add(std::string name, std::string placeholder,
-                              std::function<bool(const std::string&)> set) {
-  options_.push_back({std::move(name), std::move(placeholder), std::move(set)});
+                              std::function<bool(const std::string&)> set, bool valueOptional) {
+  options_.push_back({std::move(name), std::move(placeholder), std::move(set), valueOptional});
   return *this;
 }
 
@@ -29,6 +29,17 @@ CommandLine& CommandLine::value(std::string name, std::string placeholder, std::
   });
 }
 
+CommandLine& CommandLine::optionalValue(std::string name, std::string placeholder,
+                                        std::optional<std::string>& target) {
+  return add(
+      std::move(name), std::move(placeholder),
+      [&target](const std::string& value) {
+        target = value;
+        return true;
+      },
+      true);
+}
+
 bool CommandLine::parse(int argc, char** argv) const {
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -37,6 +48,11 @@ bool CommandLine::parse(int argc, char** argv) const {
       if (candidate.name == argument) option = &candidate;
     }
     if (option == nullptr) return false;
+    if (option->valueOptional) {
+      const bool valueFollows = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
+      if (!option->set(valueFollows ? argv[++i] : "")) return false;
+      continue;
+    }
     if (option->placeholder.empty()) {
       option->set({});
       continue;
@@ -50,7 +66,9 @@ std::string CommandLine::usage() const {
   std::string text;
   for (const auto& option : options_) {
     if (!text.empty()) text += ' ';
-    text += "[" + option.name + (option.placeholder.empty() ? "" : " " + option.placeholder) + "]";
+    std::string value = option.placeholder;
+    if (option.valueOptional) value = "[" + value + "]";
+    text += "[" + option.name + (value.empty() ? "" : " " + value) + "]";
   }
   return text;
 }

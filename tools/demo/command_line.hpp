@@ -17,6 +17,9 @@ class CommandLine {
   // `--name VALUE`; `placeholder` stands for the value in the usage text.
   CommandLine& value(std::string name, std::string placeholder, std::string& target);
   CommandLine& value(std::string name, std::string placeholder, std::optional<std::string>& target);
+  // `--name` or `--name VALUE` (a next word that is not an option): `target`
+  // is the value, or empty when the option came alone.
+  CommandLine& optionalValue(std::string name, std::string placeholder, std::optional<std::string>& target);
   // `--name a|b|c`: only the listed words are accepted.
   template <typename T>
   CommandLine& choice(std::string name, std::vector<std::pair<std::string, T>> choices, T& target) {
@@ -43,8 +46,10 @@ class CommandLine {
     std::string name;
     std::string placeholder;  // empty for a flag
     std::function<bool(const std::string&)> set;
+    bool valueOptional = false;
   };
-  CommandLine& add(std::string name, std::string placeholder, std::function<bool(const std::string&)> set);
+  CommandLine& add(std::string name, std::string placeholder, std::function<bool(const std::string&)> set,
+                   bool valueOptional = false);
 
   std::vector<Option> options_;
 };

@@ -8,6 +8,11 @@
 //                                picture chosen from the photo library)
 //   --chip DIR                   the chip's files (COM, DGs, SOD) and, when
 //                                present, masterList.pem
+//   --pcsc [READER]              reads a real card through pcscd, on READER or
+//                                on the first reader with a card (passive
+//                                authentication against the kit's master list);
+//                                otherwise the chip of the same holder is a
+//                                virtual chip answering the reader in process
 //   --server URL --client NAME   any verification server; the key-exchange
 //                                key is read from ARDENLUME_KEY_EXCHANGE_KEY
 //   --ca-file PATH               trusts that certificate authority as well
@@ -35,9 +40,12 @@
 #include "devkit/chip_fixture.hpp"
 #include "devkit/fixture_chip_reader.hpp"
 #include "devkit/synthetic_document.hpp"
+#include "devkit/virtual_chip.hpp"
 #include "optical_result_json.hpp"
 #include "platform/date_format.hpp"
 #include "platform/headless_user_interface.hpp"
+#include "platform/icao/icao_chip_reader.hpp"
+#include "platform/icao/pcsc_card_channel.hpp"
 #include "platform/opencv_camera.hpp"
 #include "subcommands.hpp"
 #include "command_line.hpp"
@@ -49,6 +57,7 @@ struct Options {
   PassportScanningType type = PassportScanningType::electronic;
   ScannerSource source = ScannerSource::camera;
   std::string frames, video, image, chip;
+  std::optional<std::string> pcsc;  // empty: the first reader with a card
   demo::HostOptions host;
 };
 
@@ -67,7 +76,8 @@ demo::CommandLine commandLine(Options& options) {
       .value("--frames", "DIR", options.frames)
       .value("--video", "FILE", options.video)
       .value("--image", "FILE", options.image)
-      .value("--chip", "DIR", options.chip);
+      .value("--chip", "DIR", options.chip)
+      .optionalValue("--pcsc", "READER", options.pcsc);
   options.host.declare(line);
   return line;
 }
@@ -101,6 +111,20 @@ std::optional<std::string> cameraSource(const Options& options, const std::files
   return (dir / ("frame_%04d" + extension)).string() + "?fps=15&sensor=portrait";
 }
 
+// Nothing when pcscd knows the reader asked for (or, without a name, any
+// reader); otherwise why not.
+std::optional<std::string> pcscReaderProblem(const std::string& name) {
+  const auto readers = icao::PcscCardChannel::readers();
+  std::string known;
+  for (const auto& reader : readers) {
+    if (reader == name) return std::nullopt;
+    known += (known.empty() ? "\"" : ", \"") + reader + "\"";
+  }
+  if (name.empty() && !readers.empty()) return std::nullopt;
+  const std::string listed = readers.empty() ? "pcscd lists no readers (is pcscd running?)" : "pcscd lists " + known;
+  return name.empty() ? listed : "no PC/SC reader named \"" + name + "\"; " + listed;
+}
+
 }  // namespace
 
 std::string demo::passportUsage() {
@@ -113,6 +137,16 @@ int demo::runPassport(int argc, char** argv) {
   if (!commandLine(options).parse(argc, argv)) {
     std::cerr << "usage: ardenlume-demo passport " << passportUsage() << "\n";
     return 2;
+  }
+  if (options.pcsc && !options.chip.empty()) {
+    std::cerr << "ardenlume-demo passport: --pcsc reads a card, --chip reads files; give one of them\n";
+    return 2;
+  }
+  if (options.pcsc) {
+    if (auto problem = pcscReaderProblem(*options.pcsc)) {
+      std::cerr << "ardenlume-demo passport: " << *problem << "\n";
+      return 2;
+    }
   }
   routeLogToStandardError(options.host.verbose);
   auto host = makeDemoEnvironment(options.host.caFile);
@@ -144,10 +178,14 @@ int demo::runPassport(int argc, char** argv) {
                                                               std::vector{platform::OpenCvCameraSource::parse(*source)});
 
   std::string masterList;
-  if (options.chip.empty()) {
-    const auto chip = devkit::buildChipFixture({.mrz = mrz[0] + mrz[1]});
-    env.chipReader = std::make_shared<devkit::FixtureChipReader>(host.loop, chip);
-    masterList = chip.masterListPem;
+  if (options.pcsc) {
+    env.chipReader = icao::makePcscChipReader(host.loop, *options.pcsc);
+  } else if (options.chip.empty()) {
+    // The kit's own reader, talking APDUs with secure messaging to the chip.
+    auto chip = devkit::makeVirtualChip({.mrz = mrz[0] + mrz[1]});
+    env.chipReader = std::make_shared<icao::IcaoChipReader>(
+        host.loop, [chip] { return std::make_shared<devkit::VirtualChipChannel>(chip); });
+    masterList = chip->fixture().masterListPem;
   } else {
     std::vector<devkit::ChipBytes> files;
     std::vector<std::filesystem::path> paths;
