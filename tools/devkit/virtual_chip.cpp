@@ -126,6 +126,7 @@ Bytes VirtualChip::process(const Bytes& encoded) {
     inner = outer;
   }
   const CommandApdu& c = *inner;
+  statistics_.plainCommands.push_back(c.encode());
   const bool extended = c.forceExtended || outer->extended();
   const bool secured = s.messaging.has_value();
 
@@ -167,7 +168,9 @@ Bytes VirtualChip::process(const Bytes& encoded) {
         if (!s.selectedFile) return answer(0x6986);
         const Bytes* content = file(*s.selectedFile);
         if (content == nullptr) return answer(0x6986);
-        if (!secured && *s.selectedFile != icao::kCardAccessFile) return answer(kSecurityStatus);
+        if (!secured && *s.selectedFile != icao::kCardAccessFile && !quirks_.filesOpenWithoutAccessControl) {
+          return answer(kSecurityStatus);
+        }
         if (!c.ne) return answer(kWrongLength);
         if (quirks_.refusesExtendedLength && extended) return answer(kWrongLength);
         if (quirks_.maxReadLength192 && *c.ne > 192) return answer(kWrongLength);
@@ -241,7 +244,7 @@ Bytes VirtualChip::process(const Bytes& encoded) {
         return paceStep(c);
       }
       case 0x88: {  // INTERNAL AUTHENTICATE
-        if (!secured || c.data.size() != 8) return answer(kConditions);
+        if ((!secured && !quirks_.filesOpenWithoutAccessControl) || c.data.size() != 8) return answer(kConditions);
         Bytes signature = fixture_.activeAuthenticationSignature(c.data);
         if (quirks_.internalAuthenticateEmptyForExtended && extended) return answer(kOk);
         if (quirks_.internalAuthenticateCutForShort && !extended) signature.resize(signature.size() - 16);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devkit/chip_fixture.hpp"
 #include "passport/chip_bytes.hpp"
@@ -28,11 +29,16 @@ struct VirtualChipQuirks {
   bool chipAuthenticationFails = false;      // chip authentication answers 6F00 and drops the session
   bool internalAuthenticateEmptyForExtended = false;  // nothing for an extended length
   bool internalAuthenticateCutForShort = false;       // a signature cut short for a short length
+  // Not a real chip's way: files and active authentication open without
+  // access control, so that a read can be measured without secure messaging.
+  bool filesOpenWithoutAccessControl = false;
 };
 
 struct VirtualChipStatistics {
   std::size_t commands = 0;
   std::size_t protectedCommands = 0;
+  // Every command as the chip understood it, secure messaging removed.
+  std::vector<Bytes> plainCommands;
 };
 
 class VirtualChip {

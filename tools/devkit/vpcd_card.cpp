@@ -13,6 +13,10 @@ namespace {
 
 bool readAll(int fd, std::uint8_t* data, std::size_t size) {
   while (size > 0) {
+    // The driver writes a message's length and body apart: acknowledging at
+    // once lets the body follow without waiting out a delayed acknowledgement.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
     const ssize_t n = ::recv(fd, data, size, 0);
     if (n <= 0) return false;
     data += n;
