@@ -4,7 +4,7 @@
 // interval, and how well the zone was read. The zone reader with the LBP face
 // check, and the Tesseract path with the Haar face check, on the same frames.
 //
-//   mrz_frame_bench [--count N] [--seed S] [--only-reader] [--cpu C] [--dump DIR]
+//   mrz_frame_bench [--count N] [--seed S] [--only-reader] [--stages] [--cpu C] [--dump DIR]
 //
 // Pins itself to one core (the first it may run on, or --cpu) and exits
 // non-zero when the data it needs is missing.
@@ -34,6 +34,7 @@
 #include "platform/lbp_face_detector.hpp"
 #include "platform/mrz_format_decoder.hpp"
 #include "platform/mrz_line_reader.hpp"
+#include "platform/mrz_zone_finder.hpp"
 #include "platform/opencv_image.hpp"
 #include "platform/tesseract_text_recognizer.hpp"
 
@@ -144,12 +145,70 @@ void oneThread() {
   if (auto* set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
 }
 
+// Where characters are lost on the way through the reader: finding the zone,
+// fitting each line's grid, classifying its cells, decoding.
+void printStages(devkit::MrzFrameSet set, const std::vector<devkit::MrzTestFrame>& frames,
+                 const platform::MrzGlyphClassifier& classifier) {
+  int noZone = 0, wrongLineCount = 0, undecoded = 0, decodedRight = 0, decodedWrong = 0;
+  int linesSeen = 0, gridWrong = 0, gridRight = 0;
+  long cellsRight = 0, cellsTotal = 0;
+  for (const auto& frame : frames) {
+    const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
+    const cv::Mat grey = platform::greyMat(platform::matView(*frame.frame)(cut));
+    const auto zone = platform::findMrzZone(grey, classifier);
+    if (!zone) {
+      ++noZone;
+      continue;
+    }
+    if (zone->lines.size() != frame.truth.size()) {
+      ++wrongLineCount;
+      continue;
+    }
+    if (!zone->text) ++undecoded;
+    else if (zone->text->lines == frame.truth) ++decodedRight;
+    else {
+      ++decodedWrong;
+      for (std::size_t l = 0; l < frame.truth.size(); ++l) {
+        if (zone->text->lines[l] != frame.truth[l]) {
+          std::fprintf(stderr, "wrong %s\n  truth %s\n  read  %s\n", frame.format.c_str(), frame.truth[l].c_str(),
+                       zone->text->lines[l].c_str());
+        }
+      }
+    }
+    for (std::size_t l = 0; l < zone->lines.size(); ++l) {
+      ++linesSeen;
+      const auto read = platform::readMrzLine(grey, zone->lines[l], classifier);
+      const auto& truth = frame.truth[l];
+      if (!read || read->cells.size() != truth.size()) {
+        ++gridWrong;
+        continue;
+      }
+      ++gridRight;
+      for (std::size_t c = 0; c < truth.size(); ++c) {
+        const auto& cell = read->cells[c];
+        const auto best = std::max_element(cell.begin(), cell.end()) - cell.begin();
+        cellsRight += platform::kMrzGlyphs[best] == truth[c];
+        if (platform::kMrzGlyphs[best] != truth[c]) {
+          const auto t = static_cast<std::size_t>(platform::mrzGlyphIndex(truth[c]));
+          std::fprintf(stderr, "confuse %c->%c %.2f vs %.2f\n", truth[c], platform::kMrzGlyphs[best], cell[static_cast<std::size_t>(best)], cell[t]);
+        }
+        ++cellsTotal;
+      }
+    }
+  }
+  std::printf("%-9s stages: frames %zu | no zone %d, wrong line count %d | lines %d: grid wrong %d, right %d "
+              "(cells classified right %.2f %%) | decoded right %d, wrong %d, not decoded %d\n",
+              devkit::mrzFrameSetName(set), frames.size(), noZone, wrongLineCount, linesSeen, gridWrong, gridRight,
+              100.0 * static_cast<double>(cellsRight) / static_cast<double>(std::max(1L, cellsTotal)), decodedRight,
+              decodedWrong, undecoded);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = 60, cpu = -1;
   unsigned seed = 1;
-  bool tesseract = true;
+  bool tesseract = true, stages = false;
   std::string dump;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -157,9 +216,10 @@ int main(int argc, char** argv) {
     else if (arg == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
     else if (arg == "--cpu" && i + 1 < argc) cpu = std::atoi(argv[++i]);
     else if (arg == "--only-reader") tesseract = false;
+    else if (arg == "--stages") stages = true;
     else if (arg == "--dump" && i + 1 < argc) dump = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--cpu C] [--only-reader]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--cpu C] [--only-reader] [--stages] [--dump DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -193,6 +253,10 @@ int main(int argc, char** argv) {
   bool anyRead = false;
   for (auto set : {devkit::MrzFrameSet::clean, devkit::MrzFrameSet::degraded, devkit::MrzFrameSet::hostile}) {
     const auto frames = devkit::mrzTestFrames(set, count, seed);
+    if (stages) {
+      printStages(set, frames, *platform::MrzGlyphClassifier::create(platform::MrzGlyphClassifier::findFont()));
+      continue;
+    }
     for (const Path& path : paths) {
       // One warm-up frame: engines and references are built on first use.
       (void)runFrame(path, frames.front());
@@ -216,7 +280,7 @@ int main(int argc, char** argv) {
       anyRead = anyRead || tally.linesExact > 0;
     }
   }
-  if (!anyRead) {
+  if (!anyRead && !stages) {
     std::fprintf(stderr, "mrz_frame_bench: no zone was read at all\n");
     return 1;
   }

@@ -6,6 +6,11 @@
 #include "platform/image_crop.hpp"
 
 namespace ardenlume {
+namespace {
+
+constexpr double kMinimumLineWidth = 0.6;
+
+}  // namespace
 
 void detectTextRegion(const platform::ImagePtr& image, platform::TextRecognizer& recognizer,
                       const std::function<void(platform::ImagePtr)>& completion) {
@@ -18,7 +23,9 @@ void detectTextRegion(const platform::ImagePtr& image, platform::TextRecognizer&
   for (const Rect& box : *boxes) {
     // Normalised with the origin at the bottom left, to pixels from the top left.
     const Rect pixels{box.x * W, (1 - box.y - box.height) * H, box.width * W, box.height * H};
-    if (!(pixels.width > 0.8 * W)) continue;
+    // Zone lines run across about nine tenths of the page, and the page may
+    // fill as little as seven tenths of the cut-out.
+    if (!(pixels.width > kMinimumLineWidth * W)) continue;
     if (!band) {
       band = pixels;
       continue;

@@ -261,15 +261,21 @@ class Decoder {
     return true;
   }
 
-  // Characters no check digit confirms must be read with confidence.
+  // Characters no check digit confirms must be read with confidence: well
+  // above the floor and clear of the next glyph, for a misread there would
+  // pass unnoticed.
   bool confidentOutsideChecks() const {
     for (std::size_t l = 0; l < cells_.size(); ++l) {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
+        if (covered_[l][i]) continue;
         const Cell& cell = cells_[l][i];
-        const bool low = cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor;
-        if (low && covered_[l][i]) continue;
-        if (low && ++doubtful > settings_.doubtfulPerLine) return false;
+        if (cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor) return false;
+        float runnerUp = -2;
+        for (int g = 0; g < kMrzGlyphCount; ++g) {
+          if (g != cell.chosen) runnerUp = std::max(runnerUp, cell.adjusted[static_cast<std::size_t>(g)]);
+        }
+        if (cell.best() - runnerUp < settings_.clearMargin && ++doubtful > settings_.doubtfulPerLine) return false;
       }
     }
     return true;

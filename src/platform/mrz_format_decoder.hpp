@@ -22,8 +22,10 @@ struct MrzDecoderSettings {
   float repairWindow = 0.12F;
   // Taken off a glyph the position does not usually hold (a letter in a date).
   float unusualGlyphPenalty = 0.05F;
-  // Doubtful characters tolerated per line outside the checked fields.
-  int doubtfulPerLine = 2;
+  // Outside the checked fields a character is doubtful when the next glyph
+  // scores within this margin of it; so many are tolerated per line.
+  float clearMargin = 0.02F;
+  int doubtfulPerLine = 0;
 };
 
 struct MrzZoneText {

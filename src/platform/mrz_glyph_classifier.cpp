@@ -95,6 +95,14 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
 
     auto out = std::make_shared<MrzGlyphClassifier>();
     out->cellAspect_ = static_cast<double>(advance) / capital.height;
+    double letters = 0, digits = 0;
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      const int height = inkBox(std::string(1, kMrzGlyphs[g])).height;
+      out->glyphHeightRatios_[static_cast<std::size_t>(g)] = static_cast<double>(height) / capital.height;
+      if (g < 36) (g < 10 ? digits : letters) += height;
+    }
+    out->kindHeightRatios_ = {static_cast<double>(inkBox("<").height) / capital.height,
+                              letters / 26 / capital.height, digits / 10 / capital.height};
     for (int g = 0; g < kMrzGlyphCount; ++g) {
       const cv::Mat canvas = draw(std::string(1, kMrzGlyphs[g]));
       // Stroke weights from hairline to heavy dot gain (ink is dark, so a

@@ -4,6 +4,7 @@
 // resolutions, so that thin and heavy prints and soft camera frames all find
 // a close reference.
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -36,9 +37,16 @@ class MrzGlyphClassifier {
   // The font's advance over its capital height: cells are cut this wide for
   // their height, whatever pitch the printer used.
   [[nodiscard]] double cellAspect() const { return cellAspect_; }
+  // Heights of the filler '<', the letters and the digits (on average) over
+  // the height of H, which the cells are cut by: the digits stand taller.
+  [[nodiscard]] const std::array<double, 3>& kindHeightRatios() const { return kindHeightRatios_; }
+  // Each glyph's ink height over the height of H.
+  [[nodiscard]] const std::array<double, kMrzGlyphCount>& glyphHeightRatios() const { return glyphHeightRatios_; }
 
  private:
   double cellAspect_ = 1.0;
+  std::array<double, 3> kindHeightRatios_{1.0, 1.0, 1.0};
+  std::array<double, kMrzGlyphCount> glyphHeightRatios_{};
   // One reference per row, zero mean and unit length, and its glyph.
   cv::Mat references_;
   std::vector<int> glyphOf_;

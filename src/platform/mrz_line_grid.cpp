@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <opencv2/imgproc.hpp>
 
 namespace ardenlume::platform {
@@ -12,6 +13,10 @@ constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 // Capital height the line is resampled to.
 constexpr double kWorkingHeight = 22.0;
 constexpr std::array<int, 3> kLineLengths = {30, 36, 44};
+// Most a glyph loses for a mark of the wrong height, and the height change
+// (as a log) that costs it all.
+constexpr double kHeightEvidence = 0.04;
+constexpr double kHeightTolerance = 0.045;
 
 struct Blob {
   double cx, top, bottom, left, right;
@@ -62,6 +67,51 @@ bool fitGrid(const std::vector<std::pair<int, double>>& cells, std::array<double
 }
 
 double gridAt(const std::array<double, 3>& m, double i) { return m[0] + m[1] * i + m[2] * i * i; }
+
+// The base line and the capital height along the line from marks read once:
+// each mark's height over its glyph's own height. OCR-B's digits stand taller
+// than its capitals, so a top line fitted through the marks alone follows
+// whichever the line holds more of and cuts digits as letters or letters as
+// digits.
+struct LineFrame {
+  double base0, base1, capital0, capital1;
+};
+
+std::optional<LineFrame> lineFrame(const std::vector<std::pair<Blob, int>>& marks, const MrzGlyphClassifier& classifier,
+                                   double capital) {
+  std::vector<cv::Point2d> capitals, bases;
+  for (const auto& [mark, glyph] : marks) {
+    // The filler stands above the base line and its height is hard to measure.
+    if (glyph == kMrzGlyphCount - 1) continue;
+    capitals.emplace_back(mark.cx, mark.height() / classifier.glyphHeightRatios()[static_cast<std::size_t>(glyph)]);
+    bases.emplace_back(mark.cx, mark.bottom);
+  }
+  if (capitals.size() < 6) return std::nullopt;
+  LineFrame frame{};
+  if (!fitRobust(capitals, 0.06 * capital, frame.capital0, frame.capital1)) return std::nullopt;
+  if (!fitRobust(bases, 0.1 * capital, frame.base0, frame.base1)) return std::nullopt;
+  return frame;
+}
+
+// The comparison window of one cell, sampled straight from the level strip.
+cv::Mat cellWindow(const cv::Mat& stripF, double x, double cellPitch, double top, double bottom,
+                   const MrzGlyphClassifier& classifier) {
+  constexpr int kWindowWidth = MrzGlyphClassifier::kWidth + 2, kWindowHeight = MrzGlyphClassifier::kHeight + 2;
+  const double capitalHere = std::max(2.0, bottom - top);
+  // Cut by the capital height: printers keep the glyphs' shape but not
+  // always their size against the pitch.
+  const double cellWidth = std::min(cellPitch, capitalHere * classifier.cellAspect());
+  const double windowWidth = cellWidth * kWindowWidth / MrzGlyphClassifier::kWidth;
+  const double windowHeight =
+      capitalHere * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kWindowHeight / MrzGlyphClassifier::kHeight;
+  const double sx = windowWidth / kWindowWidth, sy = windowHeight / kWindowHeight;
+  const cv::Matx23d toStrip(sx, 0, x - windowWidth / 2 + sx / 2 - 0.5, 0, sy,
+                            (top + bottom) / 2 - windowHeight / 2 + sy / 2 - 0.5);
+  cv::Mat window;
+  cv::warpAffine(stripF, window, cv::Mat(toStrip), cv::Size(kWindowWidth, kWindowHeight),
+                 cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+  return window;
+}
 
 }  // namespace
 
@@ -149,9 +199,11 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     if (skip == 1) local = 0.8 * local + 0.2 * step;
   }
   std::array<double, 3> model{};
+  std::map<int, Blob> marks;
   for (int round = 0; round < 2; ++round) {
     if (!fitGrid(cells, model)) return std::nullopt;
     cells.clear();
+    marks.clear();
     int previous = -1;
     for (const Blob& g : glyphs) {
       // The nearest index under the model (pitch changes slowly: local inversion).
@@ -160,6 +212,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
       const int index = static_cast<int>(std::lround(i));
       if (index <= previous || std::abs(gridAt(model, index) - g.cx) > 0.35 * model[1]) continue;
       cells.emplace_back(index, g.cx);
+      marks[index] = g;
       previous = index;
     }
   }
@@ -172,36 +225,49 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   if (static_cast<double>(cells.size()) < 0.8 * span) return std::nullopt;
 
   // ---- score every cell ----
-  MrzLineRead out;
-  out.cellCount = span;
-  constexpr int kWindowWidth = MrzGlyphClassifier::kWidth + 2, kWindowHeight = MrzGlyphClassifier::kHeight + 2;
   cv::Mat stripF;
   strip.convertTo(stripF, CV_32F);
   // The windows are sampled down about 1.6 times: a light blur stands in for
   // averaging.
   cv::GaussianBlur(stripF, stripF, cv::Size(0, 0), 0.7);
-  std::vector<cv::Mat> windows;
-  for (int i = first; i <= last; ++i) {
-    const double x = gridAt(model, i);
-    const double cellPitch = model[1] + 2 * model[2] * i;
-    const double top = t0 + t1 * x, bottom = b0 + b1 * x;
-    const double capitalHere = std::max(2.0, bottom - top);
-    // Cut by the capital height: printers keep the glyphs' shape but not
-    // always their size against the pitch.
-    const double cellWidth = std::min(cellPitch, capitalHere * classifier.cellAspect());
-    const double windowWidth = cellWidth * kWindowWidth / MrzGlyphClassifier::kWidth;
-    const double windowHeight =
-        capitalHere * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kWindowHeight / MrzGlyphClassifier::kHeight;
-    // Sample the window straight into the comparison grid.
-    const double sx = windowWidth / kWindowWidth, sy = windowHeight / kWindowHeight;
-    const cv::Matx23d toStrip(sx, 0, x - windowWidth / 2 + sx / 2 - 0.5, 0, sy,
-                              (top + bottom) / 2 - windowHeight / 2 + sy / 2 - 0.5);
-    cv::Mat window;
-    cv::warpAffine(stripF, window, cv::Mat(toStrip), cv::Size(kWindowWidth, kWindowHeight),
-                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
-    windows.push_back(window);
+  const auto classifyCells = [&] {
+    std::vector<cv::Mat> windows;
+    for (int i = first; i <= last; ++i) {
+      windows.push_back(cellWindow(stripF, gridAt(model, i), model[1] + 2 * model[2] * i, t0 + t1 * gridAt(model, i),
+                                   b0 + b1 * gridAt(model, i), classifier));
+    }
+    return classifier.classify(windows);
+  };
+  MrzLineRead out;
+  out.cellCount = span;
+  out.cells = classifyCells();
+  // With each mark's glyph known roughly, the capital height is measured
+  // on the marks' own heights and the cells are cut and compared again.
+  std::vector<std::pair<Blob, int>> read;
+  for (const auto& [i, mark] : marks) {
+    const auto& cell = out.cells[static_cast<std::size_t>(i - first)];
+    read.emplace_back(mark, static_cast<int>(std::max_element(cell.begin(), cell.end()) - cell.begin()));
   }
-  out.cells = classifier.classify(windows);
+  if (const auto frame = lineFrame(read, classifier, capital)) {
+    b0 = frame->base0;
+    b1 = frame->base1;
+    t0 = b0 - frame->capital0;
+    t1 = b1 - frame->capital1;
+    out.cells = classifyCells();
+  }
+  // Digits stand taller than capitals: a mark's height against the capital
+  // line tells apart glyphs whose shapes hardly differ (0 and O, 8 and B).
+  const auto& expected = classifier.glyphHeightRatios();
+  for (const auto& [i, mark] : marks) {
+    const double x = gridAt(model, i);
+    const double capitalHere = std::max(2.0, (b0 + b1 * x) - (t0 + t1 * x));
+    const double q = std::log(mark.height() / capitalHere);
+    auto& cell = out.cells[static_cast<std::size_t>(i - first)];
+    for (std::size_t g = 0; g < cell.size(); ++g) {
+      const double off = (q - std::log(expected[g])) / kHeightTolerance;
+      cell[g] -= static_cast<float>(kHeightEvidence * std::min(1.0, off * off));
+    }
+  }
   return out;
 }
 

@@ -39,9 +39,17 @@ TEST(DetectTextRegion, CropsToTheUnionOfTheWideLines) {
   EXPECT_EQ(platform::matView(*band).at<cv::Vec3b>(0, 0)[0], 300 % 256);
 }
 
-TEST(DetectTextRegion, ALineExactlyEightTenthsWideIsNotKept) {
-  EXPECT_EQ(run(std::vector{Rect{0.1, 0.5, 0.8, 0.05}}), nullptr);
-  EXPECT_NE(run(std::vector{Rect{0.1, 0.5, 0.8001, 0.05}}), nullptr);
+TEST(DetectTextRegion, ALineExactlySixTenthsWideIsNotKept) {
+  EXPECT_EQ(run(std::vector{Rect{0.1, 0.5, 0.6, 0.05}}), nullptr);
+  EXPECT_NE(run(std::vector{Rect{0.1, 0.5, 0.6001, 0.05}}), nullptr);
+}
+
+TEST(DetectTextRegion, TheZoneOfAPageFillingSeventyPercentOfTheCutOutIsKept) {
+  // Zone lines span about 0.93 of a page that spans 0.7 of the cut-out.
+  const auto band = run(std::vector{box(170, 300, 650, 20), box(170, 330, 650, 20)});
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->width(), 650);
+  EXPECT_EQ(band->height(), 50);
 }
 
 TEST(DetectTextRegion, ABandUpToThirtyFivePercentOfTheHeightIsAccepted) {

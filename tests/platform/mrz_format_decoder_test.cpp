@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A letter where a date holds digits loses a close call to the digit...
         Misread{"DigitPreferredInDate", kTd2, {{1, 14, 'B', 0.02F}}, kTd2, 0},
         // ...and a digit in a name loses a close call to the letter.
-        Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.02F}}, kTd3, 0}),
+        Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.02F}}, kTd3, 0},
+        // A name letter barely ahead of its rival: no check digit would catch
+        // the misread, so the zone is unreadable rather than wrong.
+        Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
+        Misread{"CloseCallInTheIssuingStateRefused", kTd1, {{0, 4, 'D', 0.015F}}, std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {

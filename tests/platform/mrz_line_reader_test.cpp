@@ -20,6 +20,10 @@ const std::vector<std::string> kTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<
                                        "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+// Letter O in a line of letters and digit 0 in a line of digits: OCR-B tells
+// them apart mostly by height.
+const std::vector<std::string> kNoughtsAndOs = {"P<GBROKONKWO<<OTTO<BOB<<<<<<<<<<<<<<<<<<<<<<",
+                                                "O0B0O08007GBR8001014M3001019<<<<<<<<<<<<<<<8"};
 const std::vector<std::string> kMrvB = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "L8988901C4XXX4009078F9612109<<<<<<<<"};
 
 MrzLineReader& reader() {
@@ -105,6 +109,7 @@ TEST_P(ReadsTheZone, Exactly) {
 INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
                          ::testing::Values(ZoneCase{"Passport", kTd3, Clutter::none}, ZoneCase{"Card", kTd1, Clutter::none},
                                            ZoneCase{"Visa", kMrvB, Clutter::none},
+                                           ZoneCase{"NoughtsAndOs", kNoughtsAndOs, Clutter::none},
                                            ZoneCase{"StrayLineAbovePassport", kTd3, Clutter::strayLineAbove},
                                            ZoneCase{"StrayLineBelowVisa", kMrvB, Clutter::strayLineBelow},
                                            ZoneCase{"StrayLineAboveCard", kTd1, Clutter::strayLineAbove},
