@@ -18,10 +18,13 @@
 namespace ardenlume::devkit {
 namespace {
 
+using icao::Buffer;
 using icao::CommandApdu;
 using icao::ResponseApdu;
 using icao::SecureMessaging;
 using icao::SmCipher;
+using icao::toBuffer;
+using icao::toBytes;
 
 constexpr std::uint16_t kOk = 0x9000;
 constexpr std::uint16_t kWrongLength = 0x6700;
@@ -34,25 +37,6 @@ constexpr std::uint16_t kWrongOffset = 0x6B00;
 constexpr std::uint16_t kUnknownInstruction = 0x6D00;
 constexpr std::uint16_t kVerificationFailed = 0x6300;
 constexpr std::uint16_t kNoDiagnosis = 0x6F00;
-
-struct BufFree {
-  void operator()(BUF_MEM* b) const { BUF_MEM_clear_free(b); }
-};
-using Buffer = std::unique_ptr<BUF_MEM, BufFree>;
-
-Bytes toBytes(const BUF_MEM* buffer) {
-  if (buffer == nullptr) return {};
-  const auto* data = reinterpret_cast<const std::uint8_t*>(buffer->data);
-  return Bytes(data, data + buffer->length);
-}
-
-Buffer toBuffer(const Bytes& bytes) {
-  Buffer buffer(BUF_MEM_new());
-  if (!buffer || BUF_MEM_grow(buffer.get(), bytes.size()) == 0) return nullptr;
-  std::copy(bytes.begin(), bytes.end(), buffer->data);
-  buffer->length = bytes.size();
-  return buffer;
-}
 
 ResponseApdu answer(std::uint16_t sw, Bytes data = {}) {
   ResponseApdu r = ResponseApdu::status(sw);
@@ -280,9 +264,7 @@ namespace ardenlume::devkit {
 
 icao::ResponseApdu VirtualChip::paceStep(const icao::CommandApdu& c) {
   State& s = *state_;
-  const Bytes password = icao::pacePassword(accessKey_);
-  std::unique_ptr<PACE_SEC, void (*)(PACE_SEC*)> secret(
-      PACE_SEC_new(reinterpret_cast<const char*>(password.data()), password.size(), PACE_RAW), PACE_SEC_clear_free);
+  const icao::PaceSecret secret = icao::paceSecret(accessKey_);
   auto fail = [&](std::uint16_t sw) {
     s.pace.reset();
     return answer(sw);

@@ -14,29 +14,6 @@
 namespace ardenlume::icao {
 namespace {
 
-struct BufFree {
-  void operator()(BUF_MEM* b) const { BUF_MEM_clear_free(b); }
-};
-using Buffer = std::unique_ptr<BUF_MEM, BufFree>;
-
-struct SecretFree {
-  void operator()(PACE_SEC* s) const { PACE_SEC_clear_free(s); }
-};
-
-Bytes toBytes(const BUF_MEM* buffer) {
-  if (buffer == nullptr) return {};
-  const auto* data = reinterpret_cast<const std::uint8_t*>(buffer->data);
-  return Bytes(data, data + buffer->length);
-}
-
-Buffer toBuffer(const Bytes& bytes) {
-  Buffer buffer(BUF_MEM_new());
-  if (!buffer || BUF_MEM_grow(buffer.get(), bytes.size()) == 0) return nullptr;
-  std::copy(bytes.begin(), bytes.end(), buffer->data);
-  buffer->length = bytes.size();
-  return buffer;
-}
-
 ChipReaderError paceFailed(const char* step) { return ChipReaderError::of(ChipReaderErrorKind::unexpectedError, step); }
 
 // One General Authenticate step: the dynamic authentication data (tag 0x7C)
@@ -79,6 +56,29 @@ EacContext eacContextFromCardAccess(const Bytes& cardAccess) {
 
 Bytes pacePassword(const std::string& mrzKey) { return sha1(Bytes(mrzKey.begin(), mrzKey.end())); }
 
+void PaceSecretFree::operator()(PACE_SEC* secret) const { PACE_SEC_clear_free(secret); }
+
+PaceSecret paceSecret(const std::string& mrzKey) {
+  const Bytes password = pacePassword(mrzKey);
+  return PaceSecret(PACE_SEC_new(reinterpret_cast<const char*>(password.data()), password.size(), PACE_RAW));
+}
+
+void BufferFree::operator()(BUF_MEM* buffer) const { BUF_MEM_clear_free(buffer); }
+
+Bytes toBytes(const BUF_MEM* buffer) {
+  if (buffer == nullptr) return {};
+  const auto* data = reinterpret_cast<const std::uint8_t*>(buffer->data);
+  return Bytes(data, data + buffer->length);
+}
+
+Buffer toBuffer(const Bytes& bytes) {
+  Buffer buffer(BUF_MEM_new());
+  if (!buffer || BUF_MEM_grow(buffer.get(), bytes.size()) == 0) return nullptr;
+  std::copy(bytes.begin(), bytes.end(), buffer->data);
+  buffer->length = bytes.size();
+  return buffer;
+}
+
 SmCipher paceCipher(const EAC_CTX* context) {
   const int protocol = context->pace_ctx->protocol;
   if (protocol == NID_id_PACE_ECDH_GM_3DES_CBC_CBC || protocol == NID_id_PACE_DH_GM_3DES_CBC_CBC ||
@@ -106,9 +106,7 @@ Bytes paceProtocolObject(const EAC_CTX* context) {
 ChipResult<SecureMessaging> performPace(ChipSession& session, const Bytes& cardAccess, const std::string& mrzKey) {
   EacContext context = eacContextFromCardAccess(cardAccess);
   if (!context) return paceFailed("no supported PACE info");
-  const Bytes password = pacePassword(mrzKey);
-  std::unique_ptr<PACE_SEC, SecretFree> secret(
-      PACE_SEC_new(reinterpret_cast<const char*>(password.data()), password.size(), PACE_RAW));
+  PaceSecret secret = paceSecret(mrzKey);
   if (!secret) return paceFailed("password");
 
   // MSE:Set AT with the protocol and the MRZ as password reference.

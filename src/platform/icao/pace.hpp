@@ -7,7 +7,9 @@
 
 #include "platform/icao/chip_session.hpp"
 
-typedef struct eac_ctx EAC_CTX;  // NOLINT: OpenPACE's own name
+typedef struct eac_ctx EAC_CTX;    // NOLINT: OpenPACE's own names
+typedef struct pace_sec PACE_SEC;  // NOLINT
+typedef struct buf_mem_st BUF_MEM;  // NOLINT: OpenSSL's
 
 namespace ardenlume::icao {
 
@@ -23,6 +25,23 @@ void ensureEacInitialised();
 [[nodiscard]] EacContext eacContextFromCardAccess(const Bytes& cardAccess);
 // The PACE password of the MRZ: SHA-1 over the access key.
 [[nodiscard]] Bytes pacePassword(const std::string& mrzKey);
+
+struct PaceSecretFree {
+  void operator()(PACE_SEC* secret) const;
+};
+using PaceSecret = std::unique_ptr<PACE_SEC, PaceSecretFree>;
+// That password as OpenPACE's secret, the same on the terminal's and the
+// chip's side; null when it cannot be made.
+[[nodiscard]] PaceSecret paceSecret(const std::string& mrzKey);
+
+// OpenPACE passes its protocol values in OpenSSL buffers.
+struct BufferFree {
+  void operator()(BUF_MEM* buffer) const;
+};
+using Buffer = std::unique_ptr<BUF_MEM, BufferFree>;
+[[nodiscard]] Bytes toBytes(const BUF_MEM* buffer);
+// Null when the buffer cannot be made.
+[[nodiscard]] Buffer toBuffer(const Bytes& bytes);
 // The cipher of the context's PACE protocol.
 [[nodiscard]] SmCipher paceCipher(const EAC_CTX* context);
 // The value bytes of the context's protocol identifier (for MSE:Set AT).
