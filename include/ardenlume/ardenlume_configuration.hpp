@@ -33,8 +33,12 @@ class ARDENLUME_EXPORT ArdenlumeConfigurationManager {
   std::string websiteURL = "https://www.ardenlume.com";
   // Pass mark of the face-to-face check of Qatar identity cards: strictly greater passes.
   static constexpr float faceMatchScore = 0.36f;
-  double scanTimeout = 60.0;     // seconds
-  double networkTimeout = 60.0;  // seconds: longest wait for data of a request
+  double scanTimeout = 60.0;  // seconds
+  // Seconds: the longest wait for data of a request. Services read it when
+  // they are made. Zero, negative or not-a-number values are refused with a
+  // warning in the log, and the previous value stays.
+  [[nodiscard]] double networkTimeout() const { return networkTimeout_; }
+  void setNetworkTimeout(double seconds);
   // Keys the HMAC of the "/GetKey" request. No built-in value: the host sets
   // it before the first flow. Never logged, shown or written anywhere.
   std::string keyExchangeKey;
@@ -51,6 +55,7 @@ class ARDENLUME_EXPORT ArdenlumeConfigurationManager {
  private:
   ArdenlumeConfigurationManager() = default;
   LogLevel logLevel_ = LogLevel::release;
+  double networkTimeout_ = 60.0;
 };
 
 // The settings object (the same one as ArdenlumeConfigurationManager::shared()).

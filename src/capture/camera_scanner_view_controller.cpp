@@ -104,21 +104,22 @@ void CameraScannerViewController::subjectAreaDidChange() {
   if (!focusRectangle_) return;
   std::weak_ptr<platform::View> square = focusRectangle_;
   auto dispatcher = environment()->dispatcher;
-  dispatcher->postAfter(kFocusFadeDelay, [weak = weakSelf(), square, dispatcher] {
+  focusFade_ = dispatcher->postAfter(kFocusFadeDelay, [weak = weakSelf(), square, dispatcher] {
+    auto self = weak.lock();
     auto shown = square.lock();
-    if (!shown) return;
+    if (!self || !shown) return;
     platform::BasicAnimation fade;
     fade.keyPath = "opacity";
     fade.fromValue = 1;
     fade.toValue = 0;
     fade.duration = kFocusFadeDuration;
     shown->layer()->addAnimation(fade);
-    dispatcher->postAfter(kFocusFadeDuration, [weak, square] {
-      auto self = weak.lock();
+    self->focusFade_ = dispatcher->postAfter(kFocusFadeDuration, [weak, square] {
+      auto owner = weak.lock();
       auto faded = square.lock();
-      if (!self || !faded) return;
+      if (!owner || !faded) return;
       faded->removeFromSuperview();
-      if (self->focusRectangle_ == faded) self->focusRectangle_.reset();
+      if (owner->focusRectangle_ == faded) owner->focusRectangle_.reset();
     });
   });
 }

@@ -64,6 +64,7 @@ class CameraScannerViewController final : public platform::ViewController, publi
   std::shared_ptr<CaptureSessionManager> manager_;
   std::shared_ptr<platform::PreviewLayer> previewLayer_ = std::make_shared<platform::PreviewLayer>();
   platform::ViewPtr focusRectangle_;
+  platform::CancelablePtr focusFade_;  // the focus square's fade-out, ended with this screen
   std::shared_ptr<QuadrilateralView> quadView_ = std::make_shared<QuadrilateralView>();
   bool flashEnabled_ = false;
   platform::ObservationPtr subjectAreaObserver_;

@@ -82,7 +82,7 @@ void DocumentCameraPicker::captureScannerViewController(CameraScannerViewControl
   // a new screen, which arms its own.
   std::weak_ptr<CameraScannerViewController> armed =
       std::static_pointer_cast<CameraScannerViewController>(reporter.shared_from_this());
-  delay(*environment()->dispatcher, kAutoScanDelay, std::nullopt, [weak = weakSelf(), armed] {
+  autoScanArming_ = delay(*environment()->dispatcher, kAutoScanDelay, std::nullopt, [weak = weakSelf(), armed] {
     auto self = weak.lock();
     auto screen = armed.lock();
     if (self && screen && self->controller_ == screen) self->enableAutoScan();

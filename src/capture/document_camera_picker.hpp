@@ -55,6 +55,7 @@ class DocumentCameraPicker final : public DismissableViewController,
   std::optional<Gif> animationGif_ = Gif::front();
   std::shared_ptr<CameraScannerViewController> controller_;
   bool isDetectedFirstRect_ = false;
+  platform::CancelablePtr autoScanArming_;  // released with this screen: the arming never outlives it
 };
 
 }  // namespace ardenlume

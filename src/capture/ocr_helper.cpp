@@ -27,9 +27,12 @@ void OcrHelper::start(const OCRHelperRequest& request) {
   settings.maximumCandidates = 10;
   settings.orientation = request.orientation;
   std::weak_ptr<OcrHelper> weak = weak_from_this();
-  recognizer_->recognizeText(request.image, settings, [weak](platform::TextRecognitionOutcome outcome) {
+  const std::uint64_t serial = ++startedSerial_;
+  auto handle = recognizer_->recognizeText(request.image, settings, [weak, serial](
+                                                                         platform::TextRecognitionOutcome outcome) {
     const auto self = weak.lock();
     if (!self) return;
+    self->answeredSerial_ = serial;
     if (outcome.error) {
       Log::log(LogLevel::error, [&] { return "Error while performing vision request: " + *outcome.error + "."; });
       return self->finishRequest(std::nullopt);
@@ -43,6 +46,9 @@ void OcrHelper::start(const OCRHelperRequest& request) {
     }
     self->finishRequest(std::move(candidates));
   });
+  // A recogniser that answers at once has finished (and maybe started the
+  // next request) by now: only a pending request's handle is kept.
+  if (answeredSerial_ < serial) inFlight_ = std::move(handle);
 }
 
 void OcrHelper::finishRequest(std::optional<RecognitionCandidates> candidates) {

@@ -2,6 +2,7 @@
 // Recognises the text of an image band with the platform's text recogniser,
 // one request at a time, after noise reduction and a monochrome filter.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ class OcrHelper : public std::enable_shared_from_this<OcrHelper> {
   std::shared_ptr<platform::TextRecognizer> recognizer_;
   const bool useFastRecognition_;
   std::deque<OCRHelperRequest> pendingOCRRequests_;
+  platform::CancelablePtr inFlight_;  // the recogniser's request for the front of the queue
+  std::uint64_t startedSerial_ = 0;
+  std::uint64_t answeredSerial_ = 0;
 };
 
 }  // namespace ardenlume

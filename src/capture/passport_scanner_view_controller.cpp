@@ -127,7 +127,7 @@ void PassportScannerViewController::holdDetection(const platform::ImagePtr& fram
   const auto& dispatcher = environment()->dispatcher;
   switch (hold_.completePass(round)) {
     case MrzDetectionHold::Action::startHold:
-      dispatcher->postAfter(MrzDetectionHold::kHoldSeconds, [weak = weakSelf(), round] {
+      holdTimer_ = dispatcher->postAfter(MrzDetectionHold::kHoldSeconds, [weak = weakSelf(), round] {
         if (auto self = weak.lock()) self->hold_.holdElapsed(round);
       });
       break;

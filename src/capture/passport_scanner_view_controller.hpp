@@ -63,6 +63,7 @@ class PassportScannerViewController final : public DismissableViewController,
   std::optional<Gif> animationGif_ = Gif::front();
   std::shared_ptr<PellixMRZScannerView> mrzScannerView_;
   MrzDetectionHold hold_;
+  platform::CancelablePtr holdTimer_;  // the running hold, ended with this screen
 };
 
 }  // namespace ardenlume

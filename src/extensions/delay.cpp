@@ -19,15 +19,13 @@ std::string queueLabel(QualityOfService qos) {
 
 }  // namespace
 
-void delay(platform::Dispatcher& dispatcher, double seconds, std::optional<QualityOfService> qos, platform::Task work) {
-  if (!work) return;
-  if (!qos) {
-    dispatcher.postAfter(seconds, std::move(work));
-    return;
-  }
+platform::CancelablePtr delay(platform::Dispatcher& dispatcher, double seconds, std::optional<QualityOfService> qos,
+                              platform::Task work) {
+  if (!work) return platform::makeCancelable();
+  if (!qos) return dispatcher.postAfter(seconds, std::move(work));
   // The main loop keeps the time; the work itself hops to the background queue.
   std::shared_ptr<platform::SerialQueue> queue = dispatcher.makeSerialQueue(queueLabel(*qos));
-  dispatcher.postAfter(seconds, [queue, work = std::move(work)]() mutable { queue->async(std::move(work)); });
+  return dispatcher.postAfter(seconds, [queue, work = std::move(work)]() mutable { queue->async(std::move(work)); });
 }
 
 }  // namespace ardenlume

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <map>
+
 #include "ardenlume/ardenlume_configuration.hpp"
 #include "extensions/image_helpers.hpp"
 #include "logging/log.hpp"
@@ -41,9 +44,16 @@ std::string replyText(const std::string& body) {
 
 }  // namespace
 
+// The handles of the requests in flight, by request number. Main run loop only.
+struct APIService::InFlight {
+  std::uint64_t next = 0;
+  std::map<std::uint64_t, platform::CancelablePtr> handles;
+};
+
 APIService::APIService(std::shared_ptr<platform::HttpSession> session, Url serviceURL, std::string clientName,
                        std::shared_ptr<platform::Clock> clock)
     : session_(std::move(session)),
+      inFlight_(std::make_shared<InFlight>()),
       serviceURL_(std::move(serviceURL)),
       clientName_(std::move(clientName)),
       clock_(std::move(clock)) {}
@@ -60,10 +70,21 @@ ArdenlumeNetworkResult<APIService> APIService::make(const ScannerConfiguration& 
         ArdenlumeError::failed(TextError::make("The environment has no HTTP client")));
   }
   platform::HttpSessionSettings settings;
-  settings.timeoutSeconds = ArdenlumeConfiguration().networkTimeout;
+  settings.timeoutSeconds = ArdenlumeConfiguration().networkTimeout();
   auto clock = environment.clock ? environment.clock : std::make_shared<platform::SystemClock>();
   return ArdenlumeNetworkResult<APIService>::success(
       APIService(environment.http->makeSession(settings), *url, configuration.client, std::move(clock)));
+}
+
+void APIService::send(platform::HttpRequest request, platform::HttpCompletion completion) const {
+  const std::uint64_t id = inFlight_->next++;
+  std::weak_ptr<InFlight> weak = inFlight_;
+  auto handle = session_->send(std::move(request), [weak, id, completion = std::move(completion)](
+                                                       platform::HttpOutcome outcome) {
+    if (auto inFlight = weak.lock()) inFlight->handles.erase(id);
+    completion(std::move(outcome));
+  });
+  inFlight_->handles.emplace(id, std::move(handle));
 }
 
 std::string APIService::endpoint(const std::string& path) const {
@@ -92,7 +113,7 @@ void APIService::sendSigned(const std::string& path, const RequestFields& fields
                             NetworkCompletion<std::string> completion) const {
   platform::HttpRequest request{"POST", endpoint(path), signedHeaders(hmac(canonical, HMACAlgorithm::sha256, key)),
                                 jsonBody(fields)};
-  session_->send(std::move(request), [redactKey, completion = std::move(completion)](platform::HttpOutcome outcome) {
+  send(std::move(request), [redactKey, completion = std::move(completion)](platform::HttpOutcome outcome) {
     auto reply = validateReply(outcome);
     Log::log(LogLevel::debug, [&] { return reply.body ? loggedReply(*reply.body, redactKey) : "debug data"; });
     if (!reply.body) return completion(ArdenlumeNetworkResult<std::string>::failure(networkError(reply.failure)));
@@ -101,7 +122,7 @@ void APIService::sendSigned(const std::string& path, const RequestFields& fields
 }
 
 void APIService::verifyWebService(NetworkCompletion<bool> completion) const {
-  session_->send({"GET", endpoint("/drsVersion"), {}, {}},
+  send({"GET", endpoint("/drsVersion"), {}, {}, /*followRedirects=*/true},
                  [completion = std::move(completion)](platform::HttpOutcome outcome) {
                    if (!outcome.response) {
                      return completion(ArdenlumeNetworkResult<bool>::failure(

@@ -2,7 +2,8 @@
 // The kit's client of the verification server. A value: copies share the one
 // HTTP session, whose settings (default headers, time-out, trust) are fixed
 // when the service is made. Call it from the main run loop; every request
-// completes exactly once there, after its debug log line.
+// completes exactly once there, after its debug log line. Releasing the last
+// copy aborts the requests still in flight: their completions never run.
 
 #include <memory>
 #include <string>
@@ -93,7 +94,12 @@ class APIService final : public DocumentReaderAPIService, public NFCAPIServices,
   void match(const std::string& path, std::vector<std::string> values, const std::string& key,
              NetworkCompletion<OrvMatcherICAOResponse> completion) const;
 
+  // Sends over the session and keeps the request's handle until it completes.
+  void send(platform::HttpRequest request, platform::HttpCompletion completion) const;
+
+  struct InFlight;
   std::shared_ptr<platform::HttpSession> session_;
+  std::shared_ptr<InFlight> inFlight_;  // shared by the copies, like the session
   Url serviceURL_;
   std::string clientName_;
   std::shared_ptr<platform::Clock> clock_;

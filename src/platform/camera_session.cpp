@@ -110,7 +110,7 @@ CameraSession::CameraSession(std::shared_ptr<Dispatcher> dispatcher, std::shared
     : dispatcher_(std::move(dispatcher)), notifications_(std::move(notifications)) {}
 
 CameraSession::~CameraSession() {
-  if (auto d = device(); d && running_.load()) d->stopStreaming();
+  stream_.reset();
   for (auto& output : outputs_) output->detach();
 }
 
@@ -204,25 +204,41 @@ void CameraSession::startRunning() {
   // Running before the stream starts, so its first frame is not turned away.
   running_.store(true);
   std::weak_ptr<CameraSession> weak = weak_from_this();
-  const bool started = d->startStreaming(
+  // Frames a released stream still had on their way are turned away.
+  auto live = std::make_shared<std::atomic<bool>>(true);
+  std::shared_ptr<Cancelable> stream = d->startStreaming(
       sessionPreset(),
-      [weak](ImagePtr frame, double time) {
+      [weak, live](ImagePtr frame, double time) {
+        if (!live->load()) return;
         if (auto self = weak.lock()) self->handleFrame(frame, time);
       },
-      [weak](const std::string& message) {
+      [weak, live](const std::string& message) {
+        if (!live->load()) return;
         if (auto self = weak.lock()) self->handleStreamError(message);
       });
-  if (!started) {
+  if (!stream) {
     running_.store(false);
     handleStreamError("the camera could not start");
     return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    stream_ = makeCancelable([live, stream] {
+      live->store(false);
+      stream->cancel();
+    });
   }
   if (running_.load()) notifyRunning(true);  // unless the stream has already ended
 }
 
 void CameraSession::stopRunning() {
   if (!running_.load()) return;
-  if (auto d = device()) d->stopStreaming();
+  CancelablePtr stream;
+  {
+    std::lock_guard lock(mutex_);
+    stream = std::move(stream_);
+  }
+  stream.reset();
   setRunning(false);
 }
 

@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <sstream>
+#include <thread>
 
 #include "platform/opencv_image.hpp"
 
@@ -56,6 +57,69 @@ cv::Mat readStillPicture(const std::string& location) {
   return cv::imread(location, cv::IMREAD_COLOR);
 }
 
+// One stream, on its own thread; it touches only what it was given.
+void stream(const OpenCvCameraSource& source, OpenCvCameraDevice::Seen& seen, const std::atomic<bool>& stop,
+            SessionPreset preset, const CameraDevice::FrameHandler& onFrame,
+            const CameraDevice::ErrorHandler& onError) {
+  const bool v4l2 = isDeviceNode(source.location);
+  using Clock = std::chrono::steady_clock;
+  auto report = [&](const std::string& message) {
+    if (!stop.load()) onError(message);
+  };
+  try {
+    const cv::Mat still = readStillPicture(source.location);
+    cv::VideoCapture capture;
+    if (still.empty() && !openCapture(capture, source.location, preset)) {
+      report("cannot open " + source.location);
+      return;
+    }
+    double rate = source.framesPerSecond;
+    if (rate <= 0 && !v4l2) {
+      const double own = still.empty() ? capture.get(cv::CAP_PROP_FPS) : 0;
+      rate = own > 0 && own < 240 ? own : kDefaultFileRate;
+    }
+    const auto period = rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate))
+                                 : Clock::duration::zero();
+    const auto start = Clock::now();
+    auto next = start;
+    cv::Mat frame;
+    while (!stop.load()) {
+      if (!still.empty()) {
+        frame = still;
+      } else if (!capture.read(frame) || frame.empty()) {
+        if (!source.loop || v4l2) {
+          report("end of stream: " + source.location);
+          return;
+        }
+        capture.release();
+        if (!openCapture(capture, source.location, preset) || !capture.read(frame) || frame.empty()) {
+          report("cannot replay " + source.location);
+          return;
+        }
+      }
+      // The frame's buffer becomes the image's (the next read allocates
+      // afresh); a still picture is shared with every frame, so it is copied.
+      ImagePtr image = imageFromMat(std::move(frame));
+      frame = cv::Mat();
+      {
+        std::lock_guard lock(seen.mutex);
+        seen.latest = image;
+        seen.measured = {static_cast<double>(image->width()), static_cast<double>(image->height())};
+      }
+      if (stop.load()) return;
+      onFrame(image, std::chrono::duration<double>(Clock::now() - start).count());
+      if (period == Clock::duration::zero()) continue;
+      next += period;
+      // Sleep in short steps so a stop is honoured promptly.
+      while (!stop.load() && Clock::now() < next) {
+        std::this_thread::sleep_until(std::min(next, Clock::now() + std::chrono::milliseconds(20)));
+      }
+    }
+  } catch (const cv::Exception& e) {
+    report(e.what());
+  }
+}
+
 }  // namespace
 
 OpenCvCameraSource OpenCvCameraSource::parse(const std::string& text) {
@@ -82,8 +146,6 @@ OpenCvCameraSource OpenCvCameraSource::parse(const std::string& text) {
 OpenCvCameraDevice::OpenCvCameraDevice(OpenCvCameraSource source)
     : CameraDevice(source.description), source_(std::move(source)) {}
 
-OpenCvCameraDevice::~OpenCvCameraDevice() { stopStreaming(); }
-
 bool OpenCvCameraDevice::isV4L2() const { return isDeviceNode(source_.location); }
 
 Result<void, std::string> OpenCvCameraDevice::open() {
@@ -100,8 +162,8 @@ Result<void, std::string> OpenCvCameraDevice::open() {
         return "cannot read frames from " + source_.location;
       }
     }
-    std::lock_guard lock(mutex_);
-    measured_ = {static_cast<double>(first.cols), static_cast<double>(first.rows)};
+    std::lock_guard lock(seen_->mutex);
+    seen_->measured = {static_cast<double>(first.cols), static_cast<double>(first.rows)};
     return {};
   } catch (const cv::Exception& e) {
     return std::string(e.what());
@@ -111,89 +173,23 @@ Result<void, std::string> OpenCvCameraDevice::open() {
 bool OpenCvCameraDevice::supportsPreset(SessionPreset) const { return true; }
 
 Size OpenCvCameraDevice::frameSize(SessionPreset preset) const {
-  std::lock_guard lock(mutex_);
-  if (measured_.width > 0) return measured_;
+  std::lock_guard lock(seen_->mutex);
+  if (seen_->measured.width > 0) return seen_->measured;
   return presetDimensions(preset).value_or(Size{1920, 1080});
 }
 
-bool OpenCvCameraDevice::startStreaming(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) {
-  stopStreaming();
-  stop_.store(false);
-  worker_ = std::thread([this, preset, onFrame = std::move(onFrame), onError = std::move(onError)] {
-    run(preset, onFrame, onError);
-  });
-  return true;
-}
-
-void OpenCvCameraDevice::stopStreaming() {
-  stop_.store(true);
-  if (!worker_.joinable()) return;
-  if (worker_.get_id() == std::this_thread::get_id()) {
-    worker_.detach();  // stopped from its own callback: it ends by itself
-  } else {
-    worker_.join();
-  }
+CancelablePtr OpenCvCameraDevice::startStreaming(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::thread([source = source_, seen = seen_, stop, preset, onFrame = std::move(onFrame),
+               onError = std::move(onError)] { stream(source, *seen, *stop, preset, onFrame, onError); })
+      .detach();
+  return makeCancelable([stop] { stop->store(true); });
 }
 
 std::optional<ImagePtr> OpenCvCameraDevice::captureStill() {
-  std::lock_guard lock(mutex_);
-  if (!latest_) return std::nullopt;
-  return latest_;
-}
-
-void OpenCvCameraDevice::run(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) {
-  using Clock = std::chrono::steady_clock;
-  try {
-    const cv::Mat still = readStillPicture(source_.location);
-    cv::VideoCapture capture;
-    if (still.empty() && !openCapture(capture, source_.location, preset)) {
-      onError("cannot open " + source_.location);
-      return;
-    }
-    double rate = source_.framesPerSecond;
-    if (rate <= 0 && !isV4L2()) {
-      const double own = still.empty() ? capture.get(cv::CAP_PROP_FPS) : 0;
-      rate = own > 0 && own < 240 ? own : kDefaultFileRate;
-    }
-    const auto period = rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate))
-                                 : Clock::duration::zero();
-    const auto start = Clock::now();
-    auto next = start;
-    cv::Mat frame;
-    while (!stop_.load()) {
-      if (!still.empty()) {
-        frame = still;
-      } else if (!capture.read(frame) || frame.empty()) {
-        if (!source_.loop || isV4L2()) {
-          onError("end of stream: " + source_.location);
-          return;
-        }
-        capture.release();
-        if (!openCapture(capture, source_.location, preset) || !capture.read(frame) || frame.empty()) {
-          onError("cannot replay " + source_.location);
-          return;
-        }
-      }
-      // The frame's buffer becomes the image's (the next read allocates
-      // afresh); a still picture is shared with every frame, so it is copied.
-      ImagePtr image = imageFromMat(std::move(frame));
-      frame = cv::Mat();
-      {
-        std::lock_guard lock(mutex_);
-        latest_ = image;
-        measured_ = {static_cast<double>(image->width()), static_cast<double>(image->height())};
-      }
-      onFrame(image, std::chrono::duration<double>(Clock::now() - start).count());
-      if (period == Clock::duration::zero()) continue;
-      next += period;
-      // Sleep in short steps so a stop is honoured promptly.
-      while (!stop_.load() && Clock::now() < next) {
-        std::this_thread::sleep_until(std::min(next, Clock::now() + std::chrono::milliseconds(20)));
-      }
-    }
-  } catch (const cv::Exception& e) {
-    onError(e.what());
-  }
+  std::lock_guard lock(seen_->mutex);
+  if (!seen_->latest) return std::nullopt;
+  return seen_->latest;
 }
 
 OpenCvCameraSystem::OpenCvCameraSystem(std::shared_ptr<Dispatcher> dispatcher,

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ardenlume/platform/camera.hpp"
@@ -30,26 +29,27 @@ struct OpenCvCameraSource {
 class OpenCvCameraDevice final : public CameraDevice {
  public:
   explicit OpenCvCameraDevice(OpenCvCameraSource source);
-  ~OpenCvCameraDevice() override;
 
   Result<void, std::string> open() override;
   [[nodiscard]] bool supportsPreset(SessionPreset preset) const override;
   [[nodiscard]] Size frameSize(SessionPreset preset) const override;
-  [[nodiscard]] bool startStreaming(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) override;
-  void stopStreaming() override;
+  // Each stream runs on a thread of its own that ends by itself once the
+  // handle is released; nothing waits for it.
+  [[nodiscard]] CancelablePtr startStreaming(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) override;
   [[nodiscard]] std::optional<ImagePtr> captureStill() override;
 
   [[nodiscard]] bool isV4L2() const;
 
- private:
-  void run(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError);
+  // The latest frame and the measured size, shared with the stream threads.
+  struct Seen {
+    std::mutex mutex;
+    ImagePtr latest;
+    Size measured;
+  };
 
+ private:
   OpenCvCameraSource source_;
-  mutable std::mutex mutex_;  // guards the latest frame and the measured size
-  ImagePtr latest_;
-  Size measured_;
-  std::thread worker_;
-  std::atomic<bool> stop_{false};
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
 };
 
 class OpenCvCameraSystem final : public CameraSystem {

@@ -215,9 +215,15 @@ double verticalOverlap(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void TesseractTextRecognizer::recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
-                                            Completion completion) {
-  if (!completion) return;
+CancelablePtr TesseractTextRecognizer::recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
+                                                     Completion completion) {
+  // Done before returning: there is nothing left to cancel.
+  if (completion) recognizeNow(image, request, completion);
+  return makeCancelable();
+}
+
+void TesseractTextRecognizer::recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request,
+                                           const Completion& completion) {
   if (!image || image->empty()) return completion({"The image has no pixels", std::nullopt});
   letOpenMpAdaptToLoad();
   tesseract::TessBaseAPI* api = engine(dataPath_, language_, request.usesLanguageCorrection);

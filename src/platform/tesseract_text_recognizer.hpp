@@ -21,9 +21,11 @@ class TesseractTextRecognizer final : public TextRecognizer {
   // preferred glyph size and reads twice, the second time with the glyphs
   // drawn wider: each line's candidates are the first reading, then the
   // second when it differs. The fast level reads once, as stored.
-  void recognizeText(const ImagePtr& image, const TextRecognitionRequest& request, Completion completion) override;
+  [[nodiscard]] CancelablePtr recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
+                                            Completion completion) override;
 
  private:
+  void recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request, const Completion& completion);
   std::filesystem::path dataPath_;
   std::string language_;
 };

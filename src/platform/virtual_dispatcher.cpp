@@ -1,20 +1,16 @@
 #include "ardenlume/platform/virtual_dispatcher.hpp"
 
+#include "platform/scheduled_timer.hpp"
+
 namespace ardenlume::platform {
 namespace {
 
 std::chrono::system_clock::duration toDuration(double seconds) {
-  if (seconds < 0) seconds = 0;
+  if (!(seconds > 0)) seconds = 0;  // NaN too
+  if (seconds > 1e9) seconds = 1e9;
   return std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::duration<double>(seconds));
 }
-
-class VirtualTimer final : public Timer {
- public:
-  void invalidate() override { valid = false; }
-  bool isValid() const override { return valid; }
-  bool valid = true;
-};
 
 class VirtualQueue final : public SerialQueue {
  public:
@@ -35,24 +31,29 @@ class VirtualQueue final : public SerialQueue {
 
 VirtualDispatcher::VirtualDispatcher(Date start) : start_(start), now_(start) {}
 
-void VirtualDispatcher::enqueue(Date due, std::string queue, Task task) {
-  tasks_.emplace(Key{due, sequence_++}, Entry{std::move(queue), std::move(task)});
+VirtualDispatcher::Key VirtualDispatcher::enqueue(Date due, std::string queue, Task task) {
+  const Key key{due, sequence_++};
+  tasks_.emplace(key, Entry{std::move(queue), std::move(task)});
+  return key;
 }
 
 void VirtualDispatcher::post(Task task) { enqueue(now_, "", std::move(task)); }
 
-void VirtualDispatcher::postAfter(double seconds, Task task) {
-  enqueue(now_ + toDuration(seconds), "", std::move(task));
+CancelablePtr VirtualDispatcher::postAfter(double seconds, Task task) {
+  const Key key = enqueue(now_ + toDuration(seconds), "", std::move(task));
+  std::weak_ptr<VirtualDispatcher> weak = weak_from_this();
+  return makeCancelable([weak, key] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto it = self->tasks_.find(key);
+    if (it == self->tasks_.end()) return;  // already run
+    Entry dropped = std::move(it->second);
+    self->tasks_.erase(it);
+  });
 }
 
-std::shared_ptr<Timer> VirtualDispatcher::scheduleTimer(double seconds, Task task) {
-  auto timer = std::make_shared<VirtualTimer>();
-  postAfter(seconds, [timer, task = std::move(task)] {
-    if (!timer->valid) return;
-    timer->valid = false;
-    task();
-  });
-  return timer;
+TimerPtr VirtualDispatcher::scheduleTimer(double seconds, Task task) {
+  return ScheduledTimer::start(*this, seconds, std::move(task));
 }
 
 std::shared_ptr<SerialQueue> VirtualDispatcher::makeSerialQueue(const std::string& label) {

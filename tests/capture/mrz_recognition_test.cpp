@@ -108,7 +108,7 @@ TEST(MrzRecognition, ABlankImageReadsNoLines) {
   platform::TesseractTextRecognizer recognizer;
   cv::Mat blank(120, 600, CV_8UC3, cv::Scalar(235, 235, 235));
   std::optional<platform::TextRecognitionOutcome> outcome;
-  recognizer.recognizeText(platform::imageFromMat(blank), {}, [&](platform::TextRecognitionOutcome o) { outcome = o; });
+  auto handle = recognizer.recognizeText(platform::imageFromMat(blank), {}, [&](platform::TextRecognitionOutcome o) { outcome = o; });
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->error);
   ASSERT_TRUE(outcome->observations);

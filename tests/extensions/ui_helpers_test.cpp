@@ -34,7 +34,7 @@ TEST(TimeUnitsTest, GettersReadSecondsAndStaticsGiveSeconds) {
 TEST(DelayTest, MainLoopClosureRunsAtTheDelayNotBefore) {
   testing::TestEnvironment t;
   int runs = 0;
-  delay(*t.loop, 2.0, std::nullopt, [&] {
+  auto handle = delay(*t.loop, 2.0, std::nullopt, [&] {
     ++runs;
     EXPECT_TRUE(t.loop->isMainThread());
   });
@@ -49,7 +49,7 @@ TEST(DelayTest, MainLoopClosureRunsAtTheDelayNotBefore) {
 TEST(DelayTest, QualityOfServiceClosureRunsOnABackgroundQueue) {
   testing::TestEnvironment t;
   std::string queue;
-  delay(*t.loop, 1.0, QualityOfService::userInitiated, [&] { queue = t.loop->currentQueue(); });
+  auto handle = delay(*t.loop, 1.0, QualityOfService::userInitiated, [&] { queue = t.loop->currentQueue(); });
   t.loop->advance(1.0);
   t.loop->runUntilIdle();
   EXPECT_EQ(queue, "com.ardenlume.global.userInitiated");

@@ -1,22 +1,21 @@
-// Every endpoint's path, field order and signing key, checked on the wire.
+// Every endpoint's path, field order and signing key, as the session receives them.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "live_service_fixture.hpp"
+#include "scripted_service_fixture.hpp"
 
 namespace ardenlume {
 namespace {
 
-using devkit::CannedReply;
-using testing::LiveServiceTest;
+using testing::ScriptedServiceTest;
 
 platform::ImagePtr solidImage(int width, int height, std::uint8_t shade) {
   return std::make_shared<const platform::Image>(width, height, 3,
                                                  std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 3), shade));
 }
 
-class EndpointsTest : public LiveServiceTest {};
+class EndpointsTest : public ScriptedServiceTest {};
 
 TEST_F(EndpointsTest, FieldOrderPathAndSigningKeyOfEveryEndpoint) {
   ArdenlumeConfiguration().keyExchangeKey = "exchange-key";
@@ -73,15 +72,12 @@ TEST_F(EndpointsTest, FieldOrderPathAndSigningKeyOfEveryEndpoint) {
   };
 
   for (const auto& c : cases) {
-    server.on(c.path, CannedReply::html("{}"));
-    const auto before = server.requestCount();
     c.send();
-    drain(service);
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), before + 2) << c.path;  // the request, then the drain
-    const auto& request = requests[before];
+    ASSERT_EQ(http->pendingCount(), 1u) << c.path;
+    const auto& request = answer(200, "{}");
     EXPECT_EQ(request.method, "POST") << c.path;
-    EXPECT_EQ(request.target, c.path);
+    EXPECT_EQ(request.url, std::string(kAddress) + c.path);
+    EXPECT_FALSE(request.followRedirects) << c.path;
     EXPECT_EQ(request.header("Content-Type"), "multipart/form-data") << c.path;
 
     nlohmann::ordered_json expectedBody = nlohmann::ordered_json::object();
@@ -94,17 +90,16 @@ TEST_F(EndpointsTest, FieldOrderPathAndSigningKeyOfEveryEndpoint) {
 
 TEST_F(EndpointsTest, CertificateIsSignedWithoutLineFeedsAndTabsWhileTheBodyKeepsThem) {
   auto service = makeService("client-A");
-  server.on("/DSChecker", CannedReply::html(R"({"Status":"true"})"));
   std::string certificate = "-----BEGIN CERTIFICATE-----\n";
   for (int line = 0; line < 3; ++line) certificate += std::string(64, static_cast<char>('A' + line)) + "\n";
   certificate += "\tMIIB\t==\n-----END CERTIFICATE-----";
   std::optional<ArdenlumeNetworkResult<CertificateCheckResponse>> result;
   service.checkDocumentSigner(certificate, "flow", [&](auto r) { result.emplace(std::move(r)); });
-  runUntil([&] { return result.has_value(); });
+  const auto& request = answer(200, R"({"Status":"true"})");
+  ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(result->isSuccess());
   EXPECT_EQ(result->value().status, "true");
 
-  const auto request = server.requests().at(0);
   EXPECT_EQ(nlohmann::json::parse(request.body)["var1"], certificate);
   std::string flattened;
   for (char c : certificate) {
@@ -117,11 +112,12 @@ TEST_F(EndpointsTest, CertificateIsSignedWithoutLineFeedsAndTabsWhileTheBodyKeep
 
 TEST_F(EndpointsTest, ImageThatCannotBeEncodedIsSentAsAnEmptyField) {
   auto service = makeService("client-A");
-  server.on("/ClassifyIDNew", CannedReply::html("{}"));
   bool done = false;
   service.classifyID(std::make_shared<const platform::Image>(), "k", [&](auto) { done = true; });
-  runUntil([&] { return done; });
-  EXPECT_EQ(nlohmann::json::parse(server.requests().at(0).body)["var1"], "");
+  const auto& request = answer(200, "{}");
+  EXPECT_TRUE(done);
+  EXPECT_EQ(request.path, "/ClassifyIDNew");
+  EXPECT_EQ(nlohmann::json::parse(request.body)["var1"], "");
   EXPECT_EQ(APIService::imageFieldText(nullptr), "");
 }
 

@@ -1,31 +1,57 @@
 #include <gtest/gtest.h>
 
-#include "live_service_fixture.hpp"
+#include "scripted_service_fixture.hpp"
 #include "network/initialization_api_manager.hpp"
 #include "support/log_capture.hpp"
 
 namespace ardenlume {
 namespace {
 
-using devkit::CannedReply;
 using testing::Completions;
-using testing::LiveServiceTest;
+using testing::ScriptedServiceTest;
 
-class VersionCheckTest : public LiveServiceTest {
+// How the server answers one request.
+struct Reply {
+  long status = 200;
+  std::optional<std::string> contentType = std::string("text/html");
+  std::string body;
+  std::optional<std::string> transportError;  // set: no reply at all
+
+  static Reply html(std::string body, long status = 200) { return {status, std::string("text/html"), std::move(body), {}}; }
+  static Reply typed(std::string type, std::string body, long status = 200) {
+    return {status, std::move(type), std::move(body), {}};
+  }
+  static Reply failure(std::string error) { return {0, std::nullopt, {}, std::move(error)}; }
+};
+
+class HandshakeTest : public ScriptedServiceTest {
  protected:
-  Completions<bool> check(CannedReply reply) {
-    server.on("/drsVersion", std::move(reply));
+  void reply(const std::string& path, const Reply& r) {
+    auto& request = http->next();
+    EXPECT_EQ(request.path, path);
+    if (r.transportError) {
+      http->fail(request, *r.transportError);
+    } else {
+      http->respond(request, r.status, r.body, r.contentType);
+    }
+    t.loop->runUntilIdle();
+  }
+};
+
+class VersionCheckTest : public HandshakeTest {
+ protected:
+  Completions<bool> check(const Reply& r) {
     auto service = makeService();
     Completions<bool> completions;
-    service.verifyWebService(completions.callback(*loop));
-    runUntil([&] { return completions.arrived(); });
+    service.verifyWebService(completions.callback(*t.loop));
+    reply("/drsVersion", r);
     return completions;
   }
 };
 
 TEST_F(VersionCheckTest, MarkerAnywhereIsAcceptedWhateverTheStatusAndTypeAndIsLogged) {
   testing::LogCapture log(LogLevel::info);
-  auto completions = check(CannedReply::typed("application/json", "Server: DRS\nWS Version 4.2", 404));
+  auto completions = check(Reply::typed("application/json", "Server: DRS\nWS Version 4.2", 404));
   ASSERT_EQ(completions.results.size(), 1u);
   ASSERT_TRUE(completions.results[0].isSuccess());
   EXPECT_TRUE(completions.results[0].value());
@@ -33,8 +59,8 @@ TEST_F(VersionCheckTest, MarkerAnywhereIsAcceptedWhateverTheStatusAndTypeAndIsLo
 }
 
 TEST_F(VersionCheckTest, OtherLetterCaseOrAnErrorPageIsNotAllowed) {
-  for (auto reply : {CannedReply::html("ws version 4"), CannedReply::html("<h1>Bad Gateway</h1>", 502)}) {
-    auto completions = check(reply);
+  for (const auto& r : {Reply::html("ws version 4"), Reply::html("<h1>Bad Gateway</h1>", 502)}) {
+    auto completions = check(r);
     ASSERT_FALSE(completions.results[0].isSuccess());
     EXPECT_EQ(completions.results[0].error().errorCode(), -2);
     EXPECT_EQ(completions.results[0].error().localizedDescription(), "Service not allowed");
@@ -42,34 +68,45 @@ TEST_F(VersionCheckTest, OtherLetterCaseOrAnErrorPageIsNotAllowed) {
 }
 
 TEST_F(VersionCheckTest, TransportFailureOrEmptyReplyIsANetworkError) {
-  auto closed = check(CannedReply::closeWithoutReply());
-  EXPECT_EQ(closed.results[0].error().localizedDescription().rfind("Network Error: URLSessionTask failed with error: ", 0),
-            0u);
-  auto empty = check(CannedReply::html(""));
+  auto closed = check(Reply::failure("Server returned nothing (no headers, no data)"));
+  EXPECT_EQ(closed.results[0].error().localizedDescription(),
+            "Network Error: URLSessionTask failed with error: Server returned nothing (no headers, no data)");
+  auto empty = check(Reply::html(""));
   EXPECT_EQ(empty.results[0].error().localizedDescription(),
             "Network Error: Response could not be serialized, input data was nil or zero length.");
 }
 
-class KeyExchangeTest : public LiveServiceTest {
+TEST_F(VersionCheckTest, IsAPlainGetThatMayFollowRedirects) {
+  auto service = makeService();
+  service.verifyWebService([](auto) {});
+  const auto& request = http->next();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.url, "https://drs.example.com/drsVersion");
+  EXPECT_TRUE(request.body.empty());
+  EXPECT_FALSE(request.header("HMAC"));
+  EXPECT_TRUE(request.followRedirects);
+}
+
+class KeyExchangeTest : public HandshakeTest {
  protected:
   static constexpr const char* kExchangeKey = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
-  Completions<std::string> exchange(CannedReply reply) {
+  Completions<std::string> exchange(const Reply& r) {
     ArdenlumeConfiguration().keyExchangeKey = kExchangeKey;
-    server.on("/GetKey", std::move(reply));
     InitializationAPIManager manager{std::make_shared<APIService>(makeService("client-A"))};
     Completions<std::string> completions;
-    manager.getHMACKey(completions.callback(*loop));
-    runUntil([&] { return completions.arrived(); });
+    manager.getHMACKey(completions.callback(*t.loop));
+    reply("/GetKey", r);
     return completions;
   }
 };
 
 TEST_F(KeyExchangeTest, RequestIsSignedWithTheExchangeKeyOverClientAndTime) {
-  auto completions = exchange(CannedReply::html(R"({"Status":"true","Key":"flow-key"})"));
-  ASSERT_EQ(server.requestCount(), 1u);
-  const auto request = server.requests()[0];
+  auto completions = exchange(Reply::html(R"({"Status":"true","Key":"flow-key"})"));
+  ASSERT_EQ(http->requests().size(), 1u);
+  const auto& request = http->requests()[0];
   EXPECT_EQ(request.method, "POST");
+  EXPECT_FALSE(request.followRedirects) << "a signed body is never sent anywhere else";
   EXPECT_EQ(request.body, R"({"var1":"client-A","var2":"2024-05-31 14:07:09","var3":"+0300"})");
   EXPECT_EQ(request.header("Content-Type"), "multipart/form-data");
   EXPECT_EQ(request.header("HMAC"),
@@ -94,7 +131,7 @@ TEST_F(KeyExchangeTest, StatusDecidesAndTheServerMessageExplainsARefusal) {
       {R"({"Key":"K4"})", std::nullopt, kGenericErrorText},
   };
   for (const auto& c : cases) {
-    auto completions = exchange(CannedReply::html(c.body));
+    auto completions = exchange(Reply::html(c.body));
     ASSERT_EQ(completions.results.size(), 1u) << c.body;
     if (c.key) {
       ASSERT_TRUE(completions.results[0].isSuccess()) << c.body;
@@ -109,14 +146,14 @@ TEST_F(KeyExchangeTest, StatusDecidesAndTheServerMessageExplainsARefusal) {
 }
 
 TEST_F(KeyExchangeTest, JsonTypedReplyIsANetworkErrorNotARefusal) {
-  auto completions = exchange(CannedReply::typed("application/json", R"({"Status":"true","Key":"K"})"));
+  auto completions = exchange(Reply::typed("application/json", R"({"Status":"true","Key":"K"})"));
   ASSERT_FALSE(completions.results[0].isSuccess());
   EXPECT_EQ(completions.results[0].error().kind(), ArdenlumeError::Case::networkFailed);
 }
 
 TEST_F(KeyExchangeTest, KeyNeverReachesTheLog) {
   testing::LogCapture log(LogLevel::verbose);
-  auto completions = exchange(CannedReply::html(R"({"Status":"true","Key":"s3cr3t-flow-key","Message":"ok"})"));
+  auto completions = exchange(Reply::html(R"({"Status":"true","Key":"s3cr3t-flow-key","Message":"ok"})"));
   ASSERT_TRUE(completions.results[0].isSuccess());
   EXPECT_FALSE(log.contains("s3cr3t-flow-key"));
   EXPECT_FALSE(log.contains(kExchangeKey));

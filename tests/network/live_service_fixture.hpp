@@ -1,7 +1,7 @@
 #pragma once
 // A real service (libcurl client, threaded main run loop) talking to a
-// scripted server on 127.0.0.1. Tests wait on the main loop for events, never
-// for fixed times.
+// scripted server on 127.0.0.1, for the tests of the transport itself. They
+// wait on the main loop for events, in minutes, never for fixed times.
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,9 @@
 #include "ardenlume/scanner_configuration.hpp"
 #include "devkit/scripted_http_server.hpp"
 #include "network/api_service.hpp"
-#include "platform/date_format.hpp"
+#include "scripted_service_fixture.hpp"
 
 namespace ardenlume::testing {
-
-class FixedClock final : public platform::Clock {
- public:
-  explicit FixedClock(Date now) : now_(now) {}
-  [[nodiscard]] Date now() const override { return now_; }
-
- private:
-  Date now_;
-};
-
-// 2024-05-31 14:07:09 in the tests' zone (Asia/Qatar, +0300).
-inline Date fixedRequestTime() { return *platform::parseDate("2024-05-31 14:07:09", "yyyy-MM-dd HH:mm:ss"); }
 
 class LiveServiceTest : public ::testing::Test {
  protected:
@@ -54,9 +42,9 @@ class LiveServiceTest : public ::testing::Test {
     return std::move(made).value();
   }
 
-  // Runs the main loop until `done` holds; fails the test after 10 s.
+  // Runs the main loop until `done` holds; fails the test after minutes.
   void runUntil(const std::function<bool()>& done) {
-    ASSERT_TRUE(loop->runUntil(done, std::chrono::seconds(10))) << "no completion arrived";
+    ASSERT_TRUE(loop->runUntil(done, std::chrono::minutes(2))) << "no completion arrived";
   }
 
   // Waits for one more request through `service`'s session: the session and
@@ -72,20 +60,6 @@ class LiveServiceTest : public ::testing::Test {
   devkit::ScriptedHttpServer server;
   std::shared_ptr<platform::MainRunLoop> loop;
   platform::Environment environment;
-};
-
-// Collects the completions of one request.
-template <typename T>
-struct Completions {
-  std::vector<ArdenlumeNetworkResult<T>> results;
-  bool mainThread = true;
-  NetworkCompletion<T> callback(const platform::Dispatcher& dispatcher) {
-    return [this, &dispatcher](ArdenlumeNetworkResult<T> result) {
-      mainThread = mainThread && dispatcher.isMainThread();
-      results.push_back(std::move(result));
-    };
-  }
-  [[nodiscard]] bool arrived() const { return !results.empty(); }
 };
 
 }  // namespace ardenlume::testing

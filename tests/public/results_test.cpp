@@ -125,7 +125,7 @@ TEST(SettingsTest, DefaultsAndSharedInstance) {
   EXPECT_EQ(settings.loggerLevel(), LogLevel::release);
   EXPECT_FALSE(settings.dismissButtonImage || settings.dismissButtonTintColor || settings.dismissButtonTitle);
   EXPECT_DOUBLE_EQ(settings.scanTimeout, 60.0);
-  EXPECT_DOUBLE_EQ(settings.networkTimeout, 60.0);
+  EXPECT_DOUBLE_EQ(settings.networkTimeout(), 60.0);
   EXPECT_TRUE(settings.keyExchangeKey.empty()) << "no built-in key";
   EXPECT_FLOAT_EQ(ArdenlumeConfigurationManager::faceMatchScore, 0.36f);
   EXPECT_STREQ(ardenlumeVersion, "1.3.1");

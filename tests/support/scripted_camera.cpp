@@ -29,6 +29,7 @@ void ScriptedCameraDevice::raiseStreamError(const std::string& message) {
   if (!streaming_) return;
   streaming_ = false;
   ++generation_;
+  scheduled_.clear();
   if (onError_) onError_(message);
 }
 
@@ -43,15 +44,21 @@ bool ScriptedCameraDevice::supportsPreset(SessionPreset preset) const {
 
 Size ScriptedCameraDevice::frameSize(SessionPreset) const { return frameSize_; }
 
-bool ScriptedCameraDevice::startStreaming(SessionPreset, FrameHandler onFrame, ErrorHandler onError) {
-  if (failStart_) return false;
+platform::CancelablePtr ScriptedCameraDevice::startStreaming(SessionPreset, FrameHandler onFrame,
+                                                             ErrorHandler onError) {
+  if (failStart_) return nullptr;
   ++starts_;
   streaming_ = true;
   streamStart_ = loop_->elapsed();
   onFrame_ = std::move(onFrame);
   onError_ = std::move(onError);
   for (const auto& [at, image] : frames_) schedule(at, image);
-  return true;
+  std::weak_ptr<ScriptedCameraDevice> weak = weak_from_this();
+  const int generation = generation_;
+  return platform::makeCancelable([weak, generation] {
+    auto self = weak.lock();
+    if (self && self->generation_ == generation) self->stopStreaming();
+  });
 }
 
 void ScriptedCameraDevice::schedule(double at, ImagePtr image) {
@@ -59,12 +66,12 @@ void ScriptedCameraDevice::schedule(double at, ImagePtr image) {
   if (delay < 0) return;  // its time has passed in this stream
   const int generation = generation_;
   std::weak_ptr<ScriptedCameraDevice> weak = weak_from_this();
-  loop_->postAfter(delay, [weak, generation, at, image = std::move(image)] {
+  scheduled_.push_back(loop_->postAfter(delay, [weak, generation, at, image = std::move(image)] {
     auto self = weak.lock();
     if (!self || !self->streaming_ || generation != self->generation_) return;
     self->latest_ = image;
     if (self->onFrame_) self->onFrame_(image, at);
-  });
+  }));
 }
 
 void ScriptedCameraDevice::stopStreaming() {
@@ -72,6 +79,7 @@ void ScriptedCameraDevice::stopStreaming() {
   ++stops_;
   streaming_ = false;
   ++generation_;
+  scheduled_.clear();
 }
 
 std::optional<ImagePtr> ScriptedCameraDevice::captureStill() {

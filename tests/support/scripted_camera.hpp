@@ -42,13 +42,14 @@ class ScriptedCameraDevice final : public platform::CameraDevice,
   Result<void, std::string> open() override;
   [[nodiscard]] bool supportsPreset(platform::SessionPreset preset) const override;
   [[nodiscard]] Size frameSize(platform::SessionPreset preset) const override;
-  [[nodiscard]] bool startStreaming(platform::SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) override;
-  void stopStreaming() override;
+  [[nodiscard]] platform::CancelablePtr startStreaming(platform::SessionPreset preset, FrameHandler onFrame,
+                                                       ErrorHandler onError) override;
   [[nodiscard]] std::optional<platform::ImagePtr> captureStill() override;
   [[nodiscard]] bool lockForConfiguration() override;
 
  private:
   void schedule(double at, platform::ImagePtr image);
+  void stopStreaming();
 
   std::shared_ptr<platform::VirtualDispatcher> loop_;
   Size frameSize_;
@@ -65,6 +66,7 @@ class ScriptedCameraDevice final : public platform::CameraDevice,
   int generation_ = 0;
   int starts_ = 0;
   int stops_ = 0;
+  std::vector<platform::CancelablePtr> scheduled_;  // this stream's frames still to come
   FrameHandler onFrame_;
   ErrorHandler onError_;
 };

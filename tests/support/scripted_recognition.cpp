@@ -10,22 +10,30 @@ std::optional<std::vector<Rect>> ScriptedTextRecognizer::detectTextRectangles(co
   return answer;
 }
 
-void ScriptedTextRecognizer::recognizeText(const platform::ImagePtr& image,
-                                           const platform::TextRecognitionRequest& request, Completion completion) {
+platform::CancelablePtr ScriptedTextRecognizer::recognizeText(const platform::ImagePtr& image,
+                                                              const platform::TextRecognitionRequest& request,
+                                                              Completion completion) {
   requests.push_back(request);
   recognizedImages.push_back(image);
-  if (holdCompletions) {
-    held.push_back(std::move(completion));
-    return;
+  if (!holdCompletions) {
+    completion(nextOutcome());
+    return platform::makeCancelable();
   }
-  completion(nextOutcome());
+  auto pending = std::make_shared<platform::PendingCompletion<platform::TextRecognitionOutcome>>(std::move(completion));
+  held.push_back(pending);
+  return platform::makeCancelable([weak = std::weak_ptr(pending)] {
+    if (auto p = weak.lock()) p->cancel();
+  });
 }
 
 void ScriptedTextRecognizer::completeNext() {
-  if (held.empty()) return;
-  auto completion = std::move(held.front());
-  held.erase(held.begin());
-  completion(nextOutcome());
+  while (!held.empty()) {
+    auto pending = std::move(held.front());
+    held.erase(held.begin());
+    if (pending->isCancelled()) continue;
+    pending->complete(nextOutcome());
+    return;
+  }
 }
 
 platform::TextRecognitionOutcome ScriptedTextRecognizer::lines(const std::vector<std::vector<std::string>>& candidates) {

@@ -3,6 +3,7 @@
 // records what it was asked.
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +23,13 @@ class ScriptedTextRecognizer final : public platform::TextRecognizer {
 
   std::vector<platform::TextRecognitionRequest> requests;
   std::vector<platform::ImagePtr> recognizedImages;
-  std::vector<Completion> held;
+  // Held completions; a released request's entry is dropped and never runs.
+  std::vector<std::shared_ptr<platform::PendingCompletion<platform::TextRecognitionOutcome>>> held;
 
   [[nodiscard]] std::optional<std::vector<Rect>> detectTextRectangles(const platform::Image& image) override;
-  void recognizeText(const platform::ImagePtr& image, const platform::TextRecognitionRequest& request,
-                     Completion completion) override;
+  [[nodiscard]] platform::CancelablePtr recognizeText(const platform::ImagePtr& image,
+                                                      const platform::TextRecognitionRequest& request,
+                                                      Completion completion) override;
   // Completes the oldest held request with the next scripted outcome.
   void completeNext();
 

@@ -27,6 +27,7 @@
 
 #include "ardenlume/export.hpp"
 #include "ardenlume/result.hpp"
+#include "ardenlume/platform/cancelable.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 #include "ardenlume/platform/drawing.hpp"
 #include "ardenlume/platform/geometry.hpp"
@@ -156,9 +157,11 @@ class ARDENLUME_EXPORT CameraDevice {
   [[nodiscard]] virtual bool supportsPreset(SessionPreset preset) const = 0;
   // The landscape size of the frames the device streams under `preset`.
   [[nodiscard]] virtual Size frameSize(SessionPreset preset) const = 0;
-  // Starts delivering sensor frames (on any thread) until `stopStreaming`.
-  [[nodiscard]] virtual bool startStreaming(SessionPreset preset, FrameHandler onFrame, ErrorHandler onError) = 0;
-  virtual void stopStreaming() = 0;
+  // Starts delivering sensor frames (on any thread) until the handle is
+  // released; null when the stream cannot start. Releasing never waits for
+  // the backend: a frame already on its way may still arrive.
+  [[nodiscard]] virtual CancelablePtr startStreaming(SessionPreset preset, FrameHandler onFrame,
+                                                     ErrorHandler onError) = 0;
   // A full-resolution still in sensor orientation; nothing on failure.
   [[nodiscard]] virtual std::optional<ImagePtr> captureStill() = 0;
 
@@ -372,6 +375,7 @@ class ARDENLUME_EXPORT CameraSession : public std::enable_shared_from_this<Camer
   std::vector<std::shared_ptr<CaptureOutput>> outputs_;
   std::atomic<bool> running_{false};
   std::atomic<bool> interrupted_{false};
+  CancelablePtr stream_;  // the device's stream while running
   std::vector<std::pair<std::uint64_t, std::shared_ptr<std::function<void(bool)>>>> runningObservers_;
   std::uint64_t nextObserverId_ = 1;
 };

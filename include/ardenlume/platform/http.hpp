@@ -1,9 +1,12 @@
 #pragma once
 // HTTP: the one way the kit talks to the verification server. A client makes
 // sessions; a session carries the settings fixed at its creation (time-out,
-// default headers, trust) and sends requests off the main run loop. Every
-// request completes exactly once, on the main run loop.
+// default headers, trust, reply size limit) and sends requests off the main
+// run loop, side by side. Every request completes exactly once, on the main
+// run loop, unless its handle is released or cancelled first: then the
+// transfer is aborted and the completion never runs.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +28,9 @@ struct ARDENLUME_EXPORT HttpRequest {
   std::string url;
   HttpHeaders headers;  // sent after the session's default headers, replacing same-named ones
   std::string body;
+  // Follow redirects to the same scheme. Off: a redirect reply is a transport
+  // failure and the body is never sent anywhere else.
+  bool followRedirects = false;
 };
 
 struct ARDENLUME_EXPORT HttpResponse {
@@ -43,16 +49,25 @@ struct ARDENLUME_EXPORT HttpOutcome {
 
 using HttpCompletion = std::function<void(HttpOutcome)>;
 
+inline constexpr std::size_t kDefaultMaximumResponseBytes = 32u * 1024u * 1024u;
+
 struct ARDENLUME_EXPORT HttpSessionSettings {
   // Longest wait for data on a request, in seconds.
   double timeoutSeconds = 60.0;
+  // A reply body above this size ends the transfer as a transport failure.
+  std::size_t maximumResponseBytes = kDefaultMaximumResponseBytes;
 };
+
+// Transport failure texts of redirects and oversized replies.
+inline constexpr const char* kRedirectRefusedText = "Redirect not followed";
+inline constexpr const char* kResponseTooLargeText = "Response larger than the session allows";
 
 class ARDENLUME_EXPORT HttpSession {
  public:
   virtual ~HttpSession() = default;
-  // Sends `request`; `completion` runs once, on the main run loop.
-  virtual void send(HttpRequest request, HttpCompletion completion) = 0;
+  // Sends `request`; `completion` runs once, on the main run loop, unless the
+  // handle goes first. Releasing the session aborts its transfers too.
+  [[nodiscard]] virtual CancelablePtr send(HttpRequest request, HttpCompletion completion) = 0;
   // The headers the session adds to every request.
   [[nodiscard]] virtual const HttpHeaders& defaultHeaders() const = 0;
 };
@@ -80,8 +95,9 @@ struct ARDENLUME_EXPORT CurlHttpClientOptions {
   std::vector<std::string> languages;
 };
 
-// The libcurl client. Each session runs its transfers one at a time on its own
-// serial queue of `dispatcher` and posts completions to the main run loop.
+// The libcurl client. One worker thread runs every transfer of every session
+// side by side (curl multi) and posts completions to `dispatcher`'s main run
+// loop. Releasing a handle, a session or the client never waits for it.
 [[nodiscard]] ARDENLUME_EXPORT std::shared_ptr<HttpClient> makeCurlHttpClient(std::shared_ptr<Dispatcher> dispatcher,
                                                              DeviceInfo device, CurlHttpClientOptions options = {});
 

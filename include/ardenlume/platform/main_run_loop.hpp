@@ -1,28 +1,28 @@
 #pragma once
 // The production dispatcher. The host's main thread either calls `run()` (and
 // `stop()` from a task to leave it) or pumps `runPending()` from its own event
-// loop. Serial queues each own one worker thread.
+// loop. Serial queues each own one worker thread, which ends by itself once
+// its queue is released and drained; nothing here ever joins a worker.
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <functional>
+#include <memory>
 
 #include "ardenlume/export.hpp"
 #include "ardenlume/platform/dispatcher.hpp"
 
 namespace ardenlume::platform {
 
-class ARDENLUME_EXPORT MainRunLoop final : public Dispatcher, public std::enable_shared_from_this<MainRunLoop> {
+class ARDENLUME_EXPORT MainRunLoop final : public Dispatcher {
  public:
   MainRunLoop();
   ~MainRunLoop() override;
+  MainRunLoop(const MainRunLoop&) = delete;
+  MainRunLoop& operator=(const MainRunLoop&) = delete;
 
   void post(Task task) override;
-  void postAfter(double seconds, Task task) override;
-  [[nodiscard]] std::shared_ptr<Timer> scheduleTimer(double seconds, Task task) override;
+  [[nodiscard]] CancelablePtr postAfter(double seconds, Task task) override;
+  [[nodiscard]] TimerPtr scheduleTimer(double seconds, Task task) override;
   [[nodiscard]] std::shared_ptr<SerialQueue> makeSerialQueue(const std::string& label) override;
   [[nodiscard]] bool isMainThread() const override;
 
@@ -34,16 +34,11 @@ class ARDENLUME_EXPORT MainRunLoop final : public Dispatcher, public std::enable
   int runPending();
   void stop();
 
- private:
-  using TimePoint = std::chrono::steady_clock::time_point;
-  bool runOne(std::unique_lock<std::mutex>& lock, bool wait, TimePoint deadline);
+  struct State;
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::multimap<TimePoint, Task> delayed_;
-  std::deque<Task> ready_;
-  bool stopped_ = false;
-  std::thread::id mainThread_;
+ private:
+  // Shared with the handles of delayed tasks, which may outlive the loop.
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace ardenlume::platform

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ardenlume/export.hpp"
+#include "ardenlume/platform/cancelable.hpp"
 #include "ardenlume/platform/geometry.hpp"
 #include "ardenlume/platform/image.hpp"
 
@@ -51,9 +52,10 @@ class ARDENLUME_EXPORT TextRecognizer {
   // the origin at the bottom left; nothing when detection failed.
   [[nodiscard]] virtual std::optional<std::vector<Rect>> detectTextRectangles(const Image& image) = 0;
   // Recognises the text lines of the image. Real backends complete before
-  // returning, on the calling thread; a fake may complete later.
-  virtual void recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
-                             Completion completion) = 0;
+  // returning, on the calling thread; a fake may complete later. Once the
+  // handle is released the completion never runs.
+  [[nodiscard]] virtual CancelablePtr recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
+                                                    Completion completion) = 0;
 };
 
 // ---- faces ----

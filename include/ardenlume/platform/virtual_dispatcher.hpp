@@ -3,6 +3,7 @@
 // the test drives it: `runUntilIdle` runs every ready task (main loop and
 // serial queues, in posting order); `advance` moves the clock forward and runs
 // what falls due, in due order. No real time passes and no thread is started.
+// A released handle of a delayed task removes the task at once.
 
 #include <cstdint>
 #include <map>
@@ -23,8 +24,8 @@ class ARDENLUME_EXPORT VirtualDispatcher final : public Dispatcher,
   explicit VirtualDispatcher(Date start = Date{std::chrono::seconds{1'800'000'000}});
 
   void post(Task task) override;
-  void postAfter(double seconds, Task task) override;
-  [[nodiscard]] std::shared_ptr<Timer> scheduleTimer(double seconds, Task task) override;
+  [[nodiscard]] CancelablePtr postAfter(double seconds, Task task) override;
+  [[nodiscard]] TimerPtr scheduleTimer(double seconds, Task task) override;
   [[nodiscard]] std::shared_ptr<SerialQueue> makeSerialQueue(const std::string& label) override;
   [[nodiscard]] bool isMainThread() const override { return currentQueue_.empty(); }
   [[nodiscard]] Date now() const override { return now_; }
@@ -46,7 +47,7 @@ class ARDENLUME_EXPORT VirtualDispatcher final : public Dispatcher,
   };
   // Keyed by (due time, posting order) so equal due times keep their order.
   using Key = std::pair<Date, std::uint64_t>;
-  void enqueue(Date due, std::string queue, Task task);
+  Key enqueue(Date due, std::string queue, Task task);
   bool runNextDue();
 
   Date start_;

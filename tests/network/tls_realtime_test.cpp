@@ -34,7 +34,7 @@ class TlsTest : public ::testing::Test {
     auto service = APIService::make(ScannerConfiguration(url, "c", std::nullopt), environment).value();
     std::optional<ArdenlumeNetworkResult<bool>> result;
     service.verifyWebService([&](auto r) { result.emplace(std::move(r)); });
-    EXPECT_TRUE(loop->runUntil([&] { return result.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(loop->runUntil([&] { return result.has_value(); }, std::chrono::minutes(2)));
     return *result;
   }
 

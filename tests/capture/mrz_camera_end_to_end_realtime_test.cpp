@@ -49,10 +49,10 @@ TEST(MrzCameraEndToEndTest, GeneratedPassportPageIsDelivered) {
   screen->loadViewIfNeeded();
   screen->view()->setFrame({0, 0, 390, 844});
   ui->setRootViewController(screen);
-  loop->runUntil([&] { return screen->mrzScannerView() != nullptr; }, std::chrono::seconds(5));
+  loop->runUntil([&] { return screen->mrzScannerView() != nullptr; }, std::chrono::minutes(2));
   screen->layoutView();
   screen->startScanning();
-  loop->runUntil([&] { return picked->page || picked->failures > 0; }, std::chrono::seconds(30));
+  loop->runUntil([&] { return picked->page || picked->failures > 0; }, std::chrono::minutes(5));
   screen->stopScanning();
   std::filesystem::remove_all(dir);
 

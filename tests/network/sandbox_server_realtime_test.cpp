@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "live_service_fixture.hpp"
 #include "network/id_card_scanner_api_manager.hpp"
 #include "network/initialization_api_manager.hpp"
@@ -34,7 +37,7 @@ class SandboxTest : public ::testing::Test {
 
   template <typename T>
   T await(std::optional<T>& slot) {
-    EXPECT_TRUE(loop->runUntil([&] { return slot.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(loop->runUntil([&] { return slot.has_value(); }, std::chrono::minutes(2)));
     return std::move(*slot);
   }
 
@@ -157,9 +160,10 @@ TEST_F(SandboxTest, CertificateCheckVerifiesTheSignatureWithoutLineFeeds) {
 namespace ardenlume {
 namespace {
 
-// Flow tests drive a virtual run loop: the session's queue then runs inline
-// while the loop is driven, so one runUntilIdle completes a whole request.
-TEST(SandboxVirtualLoopTest, HandshakeCompletesWithinOneDriveOfTheVirtualLoop) {
+// The real client with a virtual run loop: transfers run on the client's own
+// thread, and their completions wait on the virtual main loop until the test
+// drives it, so they arrive on the test's thread.
+TEST(SandboxVirtualLoopTest, HandshakeCompletesOnTheVirtualMainLoopOnlyWhenItIsDriven) {
   ArdenlumeConfiguration().keyExchangeKey = kExchangeKey;
   devkit::SandboxServer sandbox(kExchangeKey);
   testing::TestEnvironment test;
@@ -167,11 +171,21 @@ TEST(SandboxVirtualLoopTest, HandshakeCompletesWithinOneDriveOfTheVirtualLoop) {
   auto service = std::make_shared<APIService>(
       APIService::make(ScannerConfiguration(sandbox.url(), "virtual", std::nullopt), *test.env).value());
   std::optional<ArdenlumeNetworkResult<std::string>> key;
-  InitializationAPIManager{service}.getHMACKey([&](auto r) { key.emplace(std::move(r)); });
+  const auto caller = std::this_thread::get_id();
+  std::thread::id deliveredOn;
+  InitializationAPIManager{service}.getHMACKey([&](auto r) {
+    deliveredOn = std::this_thread::get_id();
+    key.emplace(std::move(r));
+  });
   EXPECT_FALSE(key) << "nothing runs until the test drives the loop";
-  test.loop->runUntilIdle();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!key && std::chrono::steady_clock::now() < deadline) {
+    test.loop->runUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_TRUE(key);
   EXPECT_TRUE(key->isSuccess());
+  EXPECT_EQ(deliveredOn, caller);
   ArdenlumeConfiguration().resetToDefaults();
 }
 

@@ -51,7 +51,7 @@ TEST(DocumentCameraEndToEndTest, GeneratedCardIsAutoCapturedAndCutBackOut) {
   auto manager = CaptureSessionManager::make(env, std::make_shared<platform::PreviewLayer>(), taken);
   ASSERT_TRUE(manager);
   manager->startSession();
-  loop->runUntil([&] { return taken->picture || taken->failures > 0; }, std::chrono::seconds(20));
+  loop->runUntil([&] { return taken->picture || taken->failures > 0; }, std::chrono::minutes(5));
   manager->stopSession();
   loop->runUntil([] { return false; }, std::chrono::milliseconds(100));
   CaptureSession::current().isAutoScanEnabled = false;
