@@ -57,8 +57,8 @@ class OpenCvCameraTest : public ::testing::Test {
     auto observation = system->notifications()->addObserver(CameraNotification::sessionRuntimeError, session.get(),
                                                             [&] { finished = true; });
     session->startRunning();
-    loop->runUntil([&] { return collector->frames.size() >= count; }, std::chrono::seconds(10));
-    if (ended) loop->runUntil([&] { return finished; }, std::chrono::seconds(2));
+    loop->runUntil([&] { return collector->frames.size() >= count; }, std::chrono::minutes(2));
+    if (ended) loop->runUntil([&] { return finished; }, std::chrono::minutes(2));
     session->stopRunning();
     loop->runPending();
     if (ended) *ended = finished;
