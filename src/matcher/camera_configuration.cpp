@@ -132,7 +132,7 @@ void CameraConfiguration::startRecording(RecordingCompletion completion) {
   videoOutput->startRecording(file, weak_from_this());
   const std::uint64_t generation = ++recordingGeneration_;
   std::weak_ptr<CameraConfiguration> weakSelf = weak_from_this();
-  environment_->dispatcher->postAfter(kRecordingSeconds, [weakSelf, generation] {
+  recordingStop_ = environment_->dispatcher->postAfter(kRecordingSeconds, [weakSelf, generation] {
     auto self = weakSelf.lock();
     // Only the recording this timer was set for.
     if (self && self->videoOutput && generation == self->recordingGeneration_) self->videoOutput->stopRecording();

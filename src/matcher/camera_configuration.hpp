@@ -89,6 +89,7 @@ class CameraConfiguration final : public platform::PhotoCaptureDelegate,
   std::shared_ptr<platform::Environment> environment_;
   std::uint64_t generation_ = 0;
   std::uint64_t recordingGeneration_ = 0;
+  platform::CancelablePtr recordingStop_;  // ends the recording; released with this object
 };
 
 }  // namespace ardenlume

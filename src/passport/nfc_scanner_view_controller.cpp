@@ -127,9 +127,9 @@ void NFCScannerViewController::failNow(const ArdenlumeError& error) {
 }
 
 void NFCScannerViewController::failAfterDelay(const ArdenlumeError& error) {
-  delay(*environment()->dispatcher, kErrorDelay, std::nullopt, [weak = weakSelf(), error] {
+  pendingFailures_.push_back(delay(*environment()->dispatcher, kErrorDelay, std::nullopt, [weak = weakSelf(), error] {
     if (auto self = weak.lock()) self->failNow(error);
-  });
+  }));
 }
 
 void NFCScannerViewController::verifyChipData(const std::shared_ptr<NFCPassportModel>& model) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ardenlume/document_result_type.hpp"
 #include "ardenlume/platform/chip_reader.hpp"
@@ -72,6 +73,9 @@ class NFCScannerViewController final : public DismissableViewController,
   void failNow(const ArdenlumeError& error);
   void failAfterDelay(const ArdenlumeError& error);
   [[nodiscard]] std::weak_ptr<NFCScannerViewController> weakSelf();
+
+  // Failures on their way to the flow; released with the screen, they never arrive.
+  std::vector<platform::CancelablePtr> pendingFailures_;
 };
 
 }  // namespace ardenlume

@@ -43,9 +43,15 @@ std::optional<std::vector<Rect>> MrzLineReader::detectTextRectangles(const Image
   }
 }
 
-void MrzLineReader::recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
-                                  Completion completion) {
-  if (!completion) return;
+CancelablePtr MrzLineReader::recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
+                                           Completion completion) {
+  // Done before returning: there is nothing left to cancel.
+  if (completion) recognizeNow(image, request, completion);
+  return makeCancelable();
+}
+
+void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request,
+                                 const Completion& completion) {
   if (!image || image->empty()) return completion({"The image has no pixels", std::nullopt});
   if (!classifier_) return completion({"The OCR-B glyphs could not be drawn", std::nullopt});
   std::optional<MrzZone> zone;

@@ -26,9 +26,11 @@ class MrzLineReader final : public TextRecognizer {
   // One observation per line of a zone that decodes, its candidates the
   // reading and up to nine close alternatives; no observations when the zone
   // is missing or unreadable. Completes before returning.
-  void recognizeText(const ImagePtr& image, const TextRecognitionRequest& request, Completion completion) override;
+  [[nodiscard]] CancelablePtr recognizeText(const ImagePtr& image, const TextRecognitionRequest& request,
+                                            Completion completion) override;
 
  private:
+  void recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request, const Completion& completion);
   std::shared_ptr<const MrzGlyphClassifier> classifier_;
   MrzZoneBudget budget_;
 };

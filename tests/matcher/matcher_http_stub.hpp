@@ -18,6 +18,7 @@ struct StubRequest {
   platform::HttpRequest request;
   platform::HttpCompletion completion;
   bool answered = false;
+  std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);  // the sender released its handle
   [[nodiscard]] std::string path() const {
     const auto scheme = request.url.find("://");
     const auto slash = request.url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
@@ -39,8 +40,11 @@ class MatcherHttpStub final : public platform::HttpClient, public std::enable_sh
     struct Session final : platform::HttpSession {
       std::weak_ptr<MatcherHttpStub> owner;
       platform::HttpHeaders defaults;
-      void send(platform::HttpRequest request, platform::HttpCompletion completion) override {
-        if (auto o = owner.lock()) o->requests_.push_back({std::move(request), std::move(completion), false});
+      platform::CancelablePtr send(platform::HttpRequest request, platform::HttpCompletion completion) override {
+        auto o = owner.lock();
+        if (!o) return platform::makeCancelable();
+        auto& sent = o->requests_.emplace_back(StubRequest{std::move(request), std::move(completion)});
+        return platform::makeCancelable([cancelled = sent.cancelled] { *cancelled = true; });
       }
       const platform::HttpHeaders& defaultHeaders() const override { return defaults; }
     };
@@ -68,16 +72,16 @@ class MatcherHttpStub final : public platform::HttpClient, public std::enable_sh
     request.answered = true;
     platform::HttpOutcome outcome;
     outcome.response = platform::HttpResponse{status, std::string("text/html"), std::move(body)};
-    loop_->post([completion = request.completion, outcome] {
-      if (completion) completion(outcome);
+    loop_->post([completion = request.completion, cancelled = request.cancelled, outcome] {
+      if (completion && !*cancelled) completion(outcome);
     });
   }
   void fail(StubRequest& request, std::string error) {
     request.answered = true;
     platform::HttpOutcome outcome;
     outcome.error = std::move(error);
-    loop_->post([completion = request.completion, outcome] {
-      if (completion) completion(outcome);
+    loop_->post([completion = request.completion, cancelled = request.cancelled, outcome] {
+      if (completion && !*cancelled) completion(outcome);
     });
   }
 

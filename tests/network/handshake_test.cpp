@@ -165,7 +165,7 @@ TEST_F(KeyExchangeTest, KeyNeverReachesTheLogWhateverTheReplyShape) {
                                  R"({"Key":"s3cr3t",})", R"({"Status":"true","Key":"s3cr3t","Result":1e999})",
                                  "s3cr3t"}) {
     testing::LogCapture log(LogLevel::verbose);
-    auto completions = exchange(CannedReply::html(body));
+    auto completions = exchange(Reply::html(body));
     ASSERT_EQ(completions.results.size(), 1u) << body;
     EXPECT_FALSE(log.contains("s3cr3t")) << body;
     EXPECT_EQ(log.count("debug data"), 1) << body;

@@ -113,12 +113,12 @@ TEST_F(ServiceFaultMatrixTest, EachFaultEndsOnceWithItsErrorWithinTheTimeoutAndA
   };
   std::printf("%-38s | %-6s | %s\n", "row", "time", "error");
   for (auto& row : rows) {
-    std::optional<LoopbackServer> server;
+    std::optional<LoopbackServer> loopback;
     std::optional<devkit::ScriptedHttpServer> tls;
     std::string address;
     if (row.script) {
-      server.emplace(row.script);
-      address = server->url("");
+      loopback.emplace(row.script);
+      address = loopback->url("");
     } else if (std::string(row.name) == "refused") {
       address = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
     } else {
@@ -135,7 +135,9 @@ TEST_F(ServiceFaultMatrixTest, EachFaultEndsOnceWithItsErrorWithinTheTimeoutAndA
       EXPECT_EQ(outcome.text, row.expected) << row.name;
     }
     EXPECT_LT(outcome.seconds, kTimeoutSeconds + 1.0) << row.name;
-    if (tls) EXPECT_EQ(tls->requestCount(), 0u) << "nothing was sent to an untrusted server";
+    if (tls) {
+      EXPECT_EQ(tls->requestCount(), 0u) << "nothing was sent to an untrusted server";
+    }
   }
 }
 

@@ -32,6 +32,7 @@ class QueuedHttp final : public platform::HttpClient {
     platform::HttpRequest request;
     platform::HttpCompletion completion;
     bool answered = false;
+    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);  // the sender released its handle
     [[nodiscard]] std::string path() const {
       const auto scheme = request.url.find("://");
       const auto slash = request.url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
@@ -84,8 +85,9 @@ class QueuedHttp final : public platform::HttpClient {
   class Session final : public platform::HttpSession {
    public:
     explicit Session(QueuedHttp* owner) : owner_(owner) {}
-    void send(platform::HttpRequest request, platform::HttpCompletion completion) override {
-      owner_->requests_.push_back({std::move(request), std::move(completion), false});
+    platform::CancelablePtr send(platform::HttpRequest request, platform::HttpCompletion completion) override {
+      auto& sent = owner_->requests_.emplace_back(Request{std::move(request), std::move(completion)});
+      return platform::makeCancelable([cancelled = sent.cancelled] { *cancelled = true; });
     }
     [[nodiscard]] const platform::HttpHeaders& defaultHeaders() const override { return headers_; }
 
@@ -96,7 +98,9 @@ class QueuedHttp final : public platform::HttpClient {
   void answer(Request& r, platform::HttpOutcome outcome) {
     if (r.answered) return;
     r.answered = true;
-    dispatcher_->post([completion = r.completion, outcome = std::move(outcome)] { completion(outcome); });
+    dispatcher_->post([completion = r.completion, cancelled = r.cancelled, outcome = std::move(outcome)] {
+      if (!*cancelled) completion(outcome);
+    });
   }
   std::shared_ptr<platform::Dispatcher> dispatcher_;
   std::deque<Request> requests_;

@@ -80,7 +80,7 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter) {
 
 std::vector<std::string> read(const ImagePtr& image) {
   std::vector<std::string> lines;
-  reader().recognizeText(image, {}, [&](TextRecognitionOutcome outcome) {
+  auto handle = reader().recognizeText(image, {}, [&](TextRecognitionOutcome outcome) {
     ASSERT_FALSE(outcome.error);
     ASSERT_TRUE(outcome.observations);
     for (const auto& o : *outcome.observations) {
@@ -139,7 +139,8 @@ TEST(MrzLineReader, WithoutTheFontNothingIsReadAndTheFailureIsReported) {
   MrzLineReader missing("/nonexistent/OCRB.otf");
   EXPECT_FALSE(missing.ready());
   std::optional<TextRecognitionOutcome> outcome;
-  missing.recognizeText(page(kTd3, Clutter::none), {}, [&](TextRecognitionOutcome o) { outcome = std::move(o); });
+  auto handle =
+      missing.recognizeText(page(kTd3, Clutter::none), {}, [&](TextRecognitionOutcome o) { outcome = std::move(o); });
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->error, "The OCR-B glyphs could not be drawn");
   EXPECT_FALSE(missing.detectTextRectangles(*page(kTd3, Clutter::none)));

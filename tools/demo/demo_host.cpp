@@ -91,10 +91,10 @@ std::string pathOf(const std::string& url) {
 class ProgressHttpSession final : public platform::HttpSession {
  public:
   explicit ProgressHttpSession(std::shared_ptr<platform::HttpSession> inner) : inner_(std::move(inner)) {}
-  void send(platform::HttpRequest request, platform::HttpCompletion completion) override {
+  platform::CancelablePtr send(platform::HttpRequest request, platform::HttpCompletion completion) override {
     const std::string call = request.method + " " + pathOf(request.url);
     progress("server: " + call);
-    inner_->send(std::move(request), [call, completion = std::move(completion)](platform::HttpOutcome outcome) {
+    return inner_->send(std::move(request), [call, completion = std::move(completion)](platform::HttpOutcome outcome) {
       progress("server: " + call + " -> " +
                (outcome.response ? std::to_string(outcome.response->statusCode) : "failed: " + outcome.error));
       completion(std::move(outcome));

@@ -181,7 +181,7 @@ int demo::runIdCard(int argc, char** argv) {
                         .eachTurn = [&] { user.act(); },
                         .stop = [&] { scanner->stopScan(); },
                         .limit = std::chrono::seconds(static_cast<long>(2 * ArdenlumeConfiguration().scanTimeout +
-                                                                        4 * ArdenlumeConfiguration().networkTimeout +
+                                                                        4 * ArdenlumeConfiguration().networkTimeout() +
                                                                         10))});
 }
 

@@ -181,7 +181,7 @@ int demo::runMatch(int argc, char** argv) {
     auto f = flow();
     return f ? std::dynamic_pointer_cast<BioMetricCaptureController>(f->topViewController()) : nullptr;
   };
-  const auto wait = std::chrono::seconds(static_cast<long>(ArdenlumeConfiguration().networkTimeout) + 30);
+  const auto wait = std::chrono::seconds(static_cast<long>(ArdenlumeConfiguration().networkTimeout()) + 30);
   const bool ready = loop->runUntil(
       [&] {
         auto s = screen();

@@ -250,7 +250,7 @@ int demo::runPassport(int argc, char** argv) {
                         .picture = [&] { return picture; },
                         .stop = [&] { scanner->stopScan(); },
                         .limit = std::chrono::seconds(static_cast<long>(ArdenlumeConfiguration().scanTimeout +
-                                                                        3 * ArdenlumeConfiguration().networkTimeout +
+                                                                        3 * ArdenlumeConfiguration().networkTimeout() +
                                                                         10))});
 }
 

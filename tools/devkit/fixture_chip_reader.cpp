@@ -13,12 +13,11 @@ namespace {
 
 class FixtureReadHandle final : public platform::ChipReadHandle {
  public:
-  explicit FixtureReadHandle(std::shared_ptr<bool> cancelled) : cancelled_(std::move(cancelled)) {}
-  ~FixtureReadHandle() override { cancel(); }
-  void cancel() override { *cancelled_ = true; }
+  explicit FixtureReadHandle(platform::CancelablePtr pending) : pending_(std::move(pending)) {}
+  void cancel() override { pending_.reset(); }
 
  private:
-  std::shared_ptr<bool> cancelled_;
+  platform::CancelablePtr pending_;  // the delayed report; released, it never runs
 };
 
 platform::ChipReadOutcome failure(ChipReaderErrorKind kind, std::string detail = {}) {
@@ -40,12 +39,9 @@ FixtureChipReader::FixtureChipReader(std::shared_ptr<platform::Dispatcher> dispa
 
 std::unique_ptr<platform::ChipReadHandle> FixtureChipReader::read(platform::ChipReadOptions options,
                                                                   platform::ChipReadCompletion completion) {
-  auto cancelled = std::make_shared<bool>(false);
   auto outcome = readNow(options);
-  dispatcher_->postAfter(readSeconds_, [cancelled, completion = std::move(completion), outcome = std::move(outcome)] {
-    if (!*cancelled) completion(outcome);
-  });
-  return std::make_unique<FixtureReadHandle>(cancelled);
+  return std::make_unique<FixtureReadHandle>(dispatcher_->postAfter(
+      readSeconds_, [completion = std::move(completion), outcome = std::move(outcome)] { completion(outcome); }));
 }
 
 platform::ChipReadOutcome FixtureChipReader::readNow(const platform::ChipReadOptions& options) const {
