@@ -125,7 +125,7 @@ void ICAIDCardReader::endSession() {
 void ICAIDCardReader::restartPollingLater(const std::string& alert) {
   if (readerSession_) readerSession_->setAlertMessage(alert);
   std::weak_ptr<ICAIDCardReader> weakSelf = weak_from_this();
-  env_->dispatcher->postAfter(0.5, [weakSelf] {
+  restartPolling_ = env_->dispatcher->postAfter(0.5, [weakSelf] {
     if (auto self = weakSelf.lock(); self && self->readerSession_) self->readerSession_->restartPolling();
   });
 }
@@ -260,7 +260,7 @@ void ICAIDCardReader::setAnimating(bool animating) {
   if (!animating) return;
   advanceProgress();
   std::weak_ptr<ICAIDCardReader> weakSelf = weak_from_this();
-  env_->dispatcher->postAfter(0.5, [weakSelf] {
+  progressTick_ = env_->dispatcher->postAfter(0.5, [weakSelf] {
     if (auto self = weakSelf.lock()) self->animateProgress();
   });
 }
@@ -280,7 +280,7 @@ void ICAIDCardReader::animateProgress() {
   if (!isAnimating_) return;
   advanceProgress();
   std::weak_ptr<ICAIDCardReader> weakSelf = weak_from_this();
-  env_->dispatcher->postAfter(0.5, [weakSelf] {
+  progressTick_ = env_->dispatcher->postAfter(0.5, [weakSelf] {
     if (auto self = weakSelf.lock()) self->animateProgress();
   });
 }

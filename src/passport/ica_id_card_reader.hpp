@@ -72,6 +72,9 @@ class ICAIDCardReader final : public platform::NfcTagSessionDelegate,
   int empty_ = 5;
   int full_ = 0;
   static constexpr int kMax = 5;
+  // The next poll and progress step; released with the reader, they never run.
+  platform::CancelablePtr restartPolling_;
+  platform::CancelablePtr progressTick_;
 };
 
 // 40 secure random bytes as base64 (56 characters); empty when the source fails.
