@@ -29,6 +29,8 @@ IDCardScanner::~IDCardScanner() {
 void IDCardScanner::reportFailure(const ArdenlumeError& error) { reportDocumentFailure(*this, error); }
 
 void IDCardScanner::startScan(Completion completion) {
+  const bool scansPage = configuration_.idScanningType != IDScanningType::chip;
+  if (auto ready = requireDocumentFlowMembers(environment_, scansPage); !ready.ok()) return reportFailure(ready.error());
   if (!apiService_) {
     return reportFailure(
         ArdenlumeError::initializationFailed(InitializationFailureReason::invalidServiceURL(configuration_.url)));

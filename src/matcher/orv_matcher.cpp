@@ -42,6 +42,13 @@ OrvMatcher::OrvMatcher(std::weak_ptr<platform::ViewController> presenter, OrvMat
 OrvMatcher::~OrvMatcher() = default;
 
 void OrvMatcher::startScan(Completion completion) {
+  using Member = platform::EnvironmentMember;
+  if (auto ready = platform::requireMembers(
+          environment_, {Member::dispatcher, Member::files, Member::http, Member::ui, Member::camera});
+      !ready.ok()) {
+    reportFailure(ready.error());
+    return;
+  }
   if (!apiService_) {
     reportFailure(ArdenlumeError::initializationFailed(InitializationFailureReason::invalidServiceURL(configuration_.url)));
     return;

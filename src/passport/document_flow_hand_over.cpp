@@ -36,6 +36,13 @@ std::shared_ptr<const APIService> makeEntryService(const ScannerConfiguration& c
   return std::make_shared<const APIService>(std::move(made).value());
 }
 
+Status requireDocumentFlowMembers(const std::shared_ptr<platform::Environment>& environment, bool scansPage) {
+  using Member = platform::EnvironmentMember;
+  if (!scansPage) return platform::requireMembers(environment, {Member::dispatcher, Member::files, Member::http, Member::ui});
+  return platform::requireMembers(environment,
+                                  {Member::dispatcher, Member::files, Member::http, Member::ui, Member::camera});
+}
+
 void DocumentFlowReceiver::scannerControllerDidComplete(DocumentScannerController& /*controller*/,
                                                         std::shared_ptr<ArdenlumeResult> result) {
   auto scanner = scanner_.lock();

@@ -32,6 +32,11 @@ void reportDocumentFailure(ScannerType& scanner, const ArdenlumeError& error);
 [[nodiscard]] std::shared_ptr<const APIService> makeEntryService(const ScannerConfiguration& configuration,
                                                                 const std::shared_ptr<platform::Environment>& environment);
 
+// What a document flow needs of the environment before it starts; the camera
+// only when it scans the printed page itself.
+[[nodiscard]] Status requireDocumentFlowMembers(const std::shared_ptr<platform::Environment>& environment,
+                                                bool scansPage);
+
 // Receives a document flow's result for its entry object, which it holds weakly.
 class DocumentFlowReceiver final : public ScannerControllerDelegate {
  public:

@@ -30,6 +30,8 @@ PassportScanner::~PassportScanner() {
 void PassportScanner::reportFailure(const ArdenlumeError& error) { reportDocumentFailure(*this, error); }
 
 void PassportScanner::startScan(Completion completion) {
+  const bool scansPage = configuration_.passportScanningType != PassportScanningType::chip;
+  if (auto ready = requireDocumentFlowMembers(environment_, scansPage); !ready.ok()) return reportFailure(ready.error());
   if (!apiService_) {
     return reportFailure(
         ArdenlumeError::initializationFailed(InitializationFailureReason::invalidServiceURL(configuration_.url)));
