@@ -59,7 +59,16 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
   try {
     const cv::Mat grey = greyMat(uprightMat(*image));
     size = grey.size();
-    zone = findMrzZone(grey, *classifier_, budget_);
+    // A band cut tight around the zone leaves its first and last characters
+    // at the edge, and the zone finder sizes its filters by the picture's
+    // width: paper is added around it so that it reads as the cut-out did.
+    const int padX = std::max(8, static_cast<int>(0.1 * grey.cols)), padY = std::max(4, static_cast<int>(0.1 * grey.rows));
+    cv::Mat padded;
+    cv::copyMakeBorder(grey, padded, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::mean(grey));
+    zone = findMrzZone(padded, *classifier_, budget_);
+    if (zone) {
+      for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
+    }
   } catch (const cv::Exception& e) {
     return completion({e.what(), std::nullopt});
   }

@@ -9,6 +9,7 @@
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "capture/text_region.hpp"
 #include "devkit/synthetic_document.hpp"
 #include "devkit/synthetic_mrz_frames.hpp"
 #include "platform/opencv_image.hpp"
@@ -126,6 +127,20 @@ TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
   // Both lines, lower line first in the normalised (bottom-left) frame's order of reading: top first.
   EXPECT_GT((*boxes)[0].y, (*boxes)[1].y);
   for (const Rect& box : *boxes) EXPECT_GT(box.width, 0.85);
+}
+
+// As the MRZ screen reads it: the band cut to the lines the reader reported,
+// then read again.
+TEST(MrzLineReader, TheBandCutToItsOwnLinesReadsAgain) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  // A short name leaves a long run of fillers, which the band cuts close.
+  const std::vector<std::string> shortName = {kTd1[0], kTd1[1], "NG<<WEI<<<<<<<<<<<<<<<<<<<<<<<"};
+  for (const auto& lines : {shortName, kTd3, kMrvB}) {
+    ImagePtr band;
+    detectTextRegion(page(lines, Clutter::none), reader(), [&](ImagePtr b) { band = std::move(b); });
+    ASSERT_NE(band, nullptr) << lines[0];
+    EXPECT_EQ(read(band), lines);
+  }
 }
 
 TEST(MrzLineReader, APageWithoutAZoneReadsNothing) {
