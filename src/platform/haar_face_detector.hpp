@@ -3,23 +3,17 @@
 
 #include <filesystem>
 
-#include "ardenlume/platform/recognition.hpp"
+#include "platform/cascade_face_detector.hpp"
 
 namespace ardenlume::platform {
 
-class HaarFaceDetector final : public FaceDetector {
+class HaarFaceDetector final : public CascadeFaceDetector {
  public:
   explicit HaarFaceDetector(std::filesystem::path cascadeFile);
 
   // The frontal-face cascade: haarcascades/ in the kit's resources, else the
   // one opencv-data installs; empty when neither exists.
   [[nodiscard]] static std::filesystem::path findCascade(const std::filesystem::path& resourceDirectory);
-
-  // Searched at a reduced size for speed; largest face first.
-  [[nodiscard]] std::vector<Rect> detectFaces(const Image& image) override;
-
- private:
-  std::filesystem::path cascadeFile_;
 };
 
 }  // namespace ardenlume::platform

@@ -5,23 +5,17 @@
 
 #include <filesystem>
 
-#include "ardenlume/platform/recognition.hpp"
+#include "platform/cascade_face_detector.hpp"
 
 namespace ardenlume::platform {
 
-class LbpFaceDetector final : public FaceDetector {
+class LbpFaceDetector final : public CascadeFaceDetector {
  public:
   explicit LbpFaceDetector(std::filesystem::path cascadeFile);
 
   // The LBP frontal-face cascade: lbpcascades/ in the kit's resources, else
   // the one opencv-data installs; empty when neither exists.
   [[nodiscard]] static std::filesystem::path findCascade(const std::filesystem::path& resourceDirectory);
-
-  // Largest face first.
-  [[nodiscard]] std::vector<Rect> detectFaces(const Image& image) override;
-
- private:
-  std::filesystem::path cascadeFile_;
 };
 
 }  // namespace ardenlume::platform

@@ -1,0 +1,35 @@
+#pragma once
+// Frontal faces with an OpenCV cascade, searched on a reduced grey copy of the
+// picture within a range of face sizes. Boxes are in the picture's own pixels.
+
+#include <filesystem>
+
+#include "ardenlume/platform/recognition.hpp"
+
+namespace ardenlume::platform {
+
+struct CascadeSearch {
+  // The picture is reduced until this side is at most `workingSize` pixels.
+  enum class Side { width, longest } reducedSide = Side::longest;
+  double workingSize = 400.0;
+  double scaleFactor = 1.1;
+  int minNeighbours = 3;
+  // Face sizes searched, as shares of the reduced picture's shorter side
+  // (never below the cascade's 24-pixel window); no upper bound when 0.
+  double smallestFace = 0.1;
+  double largestFace = 0.0;
+};
+
+class CascadeFaceDetector : public FaceDetector {
+ public:
+  CascadeFaceDetector(std::filesystem::path cascadeFile, CascadeSearch search);
+
+  // Largest face first; empty without a cascade.
+  [[nodiscard]] std::vector<Rect> detectFaces(const Image& image) override;
+
+ private:
+  std::filesystem::path cascadeFile_;
+  CascadeSearch search_;
+};
+
+}  // namespace ardenlume::platform
