@@ -3,7 +3,6 @@
 // identifier is the screen type's name (T::sceneIdentifier).
 
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "ardenlume/platform/storyboard.hpp"
@@ -14,13 +13,14 @@ namespace ardenlume {
 // name), as the storyboard's look-up is made here.
 template <typename T>
 [[nodiscard]] std::shared_ptr<T> instantiate(const platform::Storyboard& storyboard) {
-  const auto here = std::source_location::current();
-  auto screen = storyboard.instantiateViewController(T::sceneIdentifier, here.file_name(),
-                                                     static_cast<int>(here.line()), "instantiate(fromStoryboard:)");
+  // __FILE__ and __LINE__ rather than std::source_location: clang 14 has no
+  // library support for the latter, and the fuzz builds use it.
+  auto screen = storyboard.instantiateViewController(T::sceneIdentifier, __FILE__, __LINE__,
+                                                     "instantiate(fromStoryboard:)");
   auto typed = std::dynamic_pointer_cast<T>(screen);
   if (!typed) {
-    platform::fatalError(storyboard.missingSceneMessage(T::sceneIdentifier, here.file_name(),
-                                                        static_cast<int>(here.line()), "instantiate(fromStoryboard:)"));
+    platform::fatalError(
+        storyboard.missingSceneMessage(T::sceneIdentifier, __FILE__, __LINE__, "instantiate(fromStoryboard:)"));
   }
   return typed;
 }
