@@ -3,6 +3,7 @@
 
 #include "devkit/chip_fixture.hpp"
 #include "fuzz_input.hpp"
+#include "openssl_errors.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "quiet_log.hpp"
 
@@ -23,6 +24,7 @@ std::unique_ptr<NFCPassportModel> chipWith(devkit::ActiveAuthenticationKeyType k
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quietLog();
+  const fuzz::OpenSslErrorsClearedOnExit clearErrors;
   static const auto rsa = chipWith(devkit::ActiveAuthenticationKeyType::rsa);
   static const auto ec = chipWith(devkit::ActiveAuthenticationKeyType::ecBrainpoolP256r1);
   fuzz::FuzzInput input(data, size);

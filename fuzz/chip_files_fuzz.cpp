@@ -3,6 +3,7 @@
 // bit set, the whole file as it came, tag included).
 
 #include "fuzz_input.hpp"
+#include "openssl_errors.hpp"
 #include "passport/data_group_parser.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "quiet_log.hpp"
@@ -11,6 +12,7 @@ using namespace ardenlume;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quietLog();
+  const fuzz::OpenSslErrorsClearedOnExit clearErrors;
   fuzz::FuzzInput input(data, size);
   const std::uint8_t selector = input.take();
   const auto id = dataGroupIdFromRaw(selector % 19).value_or(DataGroupId::Unknown);

@@ -2,6 +2,7 @@
 // each parsed directly and through the model of a chip of that state.
 
 #include "fuzz_input.hpp"
+#include "openssl_errors.hpp"
 #include "passport/data_group_13.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "quiet_log.hpp"
@@ -36,6 +37,7 @@ Bytes dg1For(const std::string& state) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quietLog();
+  const fuzz::OpenSslErrorsClearedOnExit clearErrors;
   const Bytes bytes(data, data + size);
   (void)DataGroup::make<QatarDG13Parser>(bytes);
   (void)DataGroup::make<LebanonDG13Parser>(bytes);

@@ -5,6 +5,7 @@
 
 #include "devkit/chip_fixture.hpp"
 #include "fuzz_input.hpp"
+#include "openssl_errors.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "quiet_log.hpp"
 
@@ -26,6 +27,7 @@ const Chip& chip() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quietLog();
+  const fuzz::OpenSslErrorsClearedOnExit clearErrors;
   const Bytes bytes(data, data + size);
   (void)NFCPassportModel::readSODHashes(bytes);
 
