@@ -28,13 +28,17 @@ export build seconds root
 
 ls "$build"/fuzz/ardenlume_fuzz_* | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
+# Crashes, leaks, hangs (over the 25 s timeout) and memory exhaustion are
+# findings; a slow unit is listed apart, as it can come of a busy machine.
 found=0
-printf '%-24s %14s %9s\n' target executions findings
+printf '%-24s %14s %9s %11s\n' target executions findings slow-units
 for log in "$build"/fuzz-logs/*.log; do
   family=$(basename "$log" .log)
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  findings=$(find "$build/fuzz-findings" -name "$family-*" -type f | wc -l)
-  printf '%-24s %14s %9s\n' "$family" "${runs:-?}" "$findings"
+  findings=$(find "$build/fuzz-findings" -type f \( -name "$family-crash-*" -o -name "$family-leak-*" \
+    -o -name "$family-timeout-*" -o -name "$family-oom-*" \) | wc -l)
+  slow=$(find "$build/fuzz-findings" -type f -name "$family-slow-unit-*" | wc -l)
+  printf '%-24s %14s %9s %11s\n' "$family" "${runs:-?}" "$findings" "$slow"
   found=$((found + findings))
 done
 [ "$found" -eq 0 ]

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include "chip_test_bytes.hpp"
 #include "devkit/chip_fixture.hpp"
@@ -60,6 +61,28 @@ TEST(ActiveAuthenticationTest, RsaWithGarbageFailsWithoutCrashing) {
                 log.contains("Error identifying Active Authentication RSA message digest hash algorithm"))
         << signature.size();
   }
+}
+
+// A failure is logged with its own reason, never with an error an earlier
+// step (here a security object the chip model refused) left behind.
+TEST(ActiveAuthenticationTest, FailureTextIsItsOwnAfterARejectedSecurityObject) {
+  const Bytes signature(300, 0x42);  // longer than the key: the recovery fails
+  auto failureLines = [&signature](bool rejectedSodFirst) {
+    Chip chip(ActiveAuthenticationKeyType::rsa);
+    if (rejectedSodFirst) {
+      const Bytes damagedSod = {0x77, 0x06, 0x30, 0x84, 0x7F, 0xFF, 0xFF, 0xFF};
+      EXPECT_FALSE(storeChipFile(chip.model, DataGroupId::SOD, damagedSod).ok());
+      EXPECT_NE(ERR_peek_error(), 0u) << "the refusal leaves its error queued";
+    }
+    testing::LogCapture log(LogLevel::error);
+    chip.model.checkActiveAuthentication(kChallenge, signature);
+    ERR_clear_error();
+    return log.messages();
+  };
+  const auto clean = failureLines(false);
+  ASSERT_EQ(clean.size(), 1u);
+  EXPECT_TRUE(clean[0].starts_with("Error verifying Active Authentication RSA signature - ")) << clean[0];
+  EXPECT_EQ(failureLines(true), clean);
 }
 
 TEST(ActiveAuthenticationTest, EcdsaOnBrainpoolWithPlainSignaturePasses) {
