@@ -10,7 +10,8 @@
 //                                present, masterList.pem
 //   --pcsc [READER]              reads a real card through pcscd, on READER or
 //                                on the first reader with a card (passive
-//                                authentication against the kit's master list);
+//                                authentication against the kit's master list
+//                                and the sandbox holder's signer);
 //                                otherwise the chip of the same holder is a
 //                                virtual chip answering the reader in process
 //   --server URL --client NAME   any verification server; the key-exchange
@@ -180,6 +181,11 @@ int demo::runPassport(int argc, char** argv) {
   std::string masterList;
   if (options.pcsc) {
     env.chipReader = icao::makePcscChipReader(host.loop, *options.pcsc);
+    // The kit's own list, and the sandbox holder's signer too, so that a
+    // virtual chip of that holder behind pcscd verifies like the default one.
+    const auto kitList = readBytes(env.files->resourceDirectory() / "masterList.pem");
+    masterList.assign(kitList.begin(), kitList.end());
+    masterList += "\n" + devkit::fixtureCscaPem();
   } else if (options.chip.empty()) {
     // The kit's own reader, talking APDUs with secure messaging to the chip.
     auto chip = devkit::makeVirtualChip({.mrz = mrz[0] + mrz[1]});
