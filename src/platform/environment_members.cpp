@@ -21,6 +21,10 @@ bool present(const Environment& environment, EnvironmentMember member) {
     case EnvironmentMember::barcodeDetector: return environment.barcodeDetector != nullptr;
     case EnvironmentMember::ui: return environment.ui != nullptr;
     case EnvironmentMember::photoLibrary: return environment.photoLibrary != nullptr;
+    case EnvironmentMember::videoCompressor: return environment.videoCompressor != nullptr;
+    case EnvironmentMember::movieEncoder: return environment.movieEncoder != nullptr;
+    case EnvironmentMember::nfcTagReader: return environment.nfcTagReader != nullptr;
+    case EnvironmentMember::idCardToolkit: return environment.idCardToolkit != nullptr;
   }
   return false;
 }
@@ -42,6 +46,10 @@ const char* memberName(EnvironmentMember member) {
     case EnvironmentMember::barcodeDetector: return "barcodeDetector";
     case EnvironmentMember::ui: return "ui";
     case EnvironmentMember::photoLibrary: return "photoLibrary";
+    case EnvironmentMember::videoCompressor: return "videoCompressor";
+    case EnvironmentMember::movieEncoder: return "movieEncoder";
+    case EnvironmentMember::nfcTagReader: return "nfcTagReader";
+    case EnvironmentMember::idCardToolkit: return "idCardToolkit";
   }
   return "unknown member";
 }

@@ -31,6 +31,8 @@ TEST(RequireMembersTest, NamesTheFirstMissingMemberInTheOrderAsked) {
       {"first missing in order", withoutUiAndCamera, {M::files, M::ui, M::camera},
        "The platform environment has no ui"},
       {"other order", withoutUiAndCamera, {M::camera, M::ui}, "The platform environment has no camera"},
+      {"recording members", t.env, {M::dispatcher, M::movieEncoder}, "The platform environment has no movieEncoder"},
+      {"chip toolkit members", t.env, {M::nfcTagReader, M::idCardToolkit}, "The platform environment has no nfcTagReader"},
       {"no environment", nullptr, {M::dispatcher}, "No platform environment"},
   };
   for (const Case& c : cases) {

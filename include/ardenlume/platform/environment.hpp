@@ -69,6 +69,10 @@ enum class EnvironmentMember {
   barcodeDetector,
   ui,
   photoLibrary,
+  videoCompressor,
+  movieEncoder,
+  nfcTagReader,
+  idCardToolkit,
 };
 
 // The one check every flow makes before it starts: ok when `environment`
