@@ -23,6 +23,16 @@ struct Reported {
   bool presented = false;
 };
 
+template <typename Calls>
+Reported reported(const Calls& calls, std::size_t requests, platform::ViewController& host) {
+  Reported r{{}, {}, static_cast<int>(requests), host.presentedViewController() != nullptr};
+  for (const auto& call : calls) {
+    r.codes.push_back(call.code);
+    r.messages.push_back(call.message);
+  }
+  return r;
+}
+
 // Starts one entry with `strip` applied to its environment.
 using Entry = std::function<Reported(const std::function<void(Environment&)>& strip)>;
 
@@ -32,12 +42,7 @@ Reported startPassport(PassportScanningType type, const std::function<void(Envir
   auto scanner = h.makeScanner(type);
   scanner->startScan();
   h.t.loop->runUntilIdle();
-  Reported r{{}, {}, static_cast<int>(h.http->requests().size()), h.host->presentedViewController() != nullptr};
-  for (const auto& call : h.delegate->calls) {
-    r.codes.push_back(call.code);
-    r.messages.push_back(call.message);
-  }
-  return r;
+  return reported(h.delegate->calls, h.http->requests().size(), *h.host);
 }
 
 Reported startIDCard(const std::function<void(Environment&)>& strip) {
@@ -46,24 +51,14 @@ Reported startIDCard(const std::function<void(Environment&)>& strip) {
   auto scanner = h.makeIDScanner();
   scanner->startScan();
   h.t.loop->runUntilIdle();
-  Reported r{{}, {}, static_cast<int>(h.http->requests().size()), h.host->presentedViewController() != nullptr};
-  for (const auto& call : h.delegate->calls) {
-    r.codes.push_back(call.code);
-    r.messages.push_back(call.message);
-  }
-  return r;
+  return reported(h.delegate->calls, h.http->requests().size(), *h.host);
 }
 
 Reported startMatcher(const std::function<void(Environment&)>& strip) {
   testing::MatcherRig rig;
   strip(*rig.t.env);
   rig.start(rig.reference());
-  Reported r{{}, {}, static_cast<int>(rig.http->requests().size()), rig.host->presentedViewController() != nullptr};
-  for (const auto& call : rig.delegate->calls) {
-    r.codes.push_back(call.code);
-    r.messages.push_back(call.message);
-  }
-  return r;
+  return reported(rig.delegate->calls, rig.http->requests().size(), *rig.host);
 }
 
 TEST(FlowEntryEnvironmentTest, AMissingMemberFailsEveryEntryAtOnceWithTheSameError) {
