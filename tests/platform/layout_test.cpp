@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ardenlume/platform/view.hpp"
 
 namespace ardenlume::platform {
@@ -35,9 +38,11 @@ TEST(VisualFormatTest, UnknownNamesAndMalformedTextGiveNothing) {
   // Numbers that are no numbers (".", "1.2.3") or beyond a double give
   // nothing too, rather than an exception out of the parser.
   const std::string huge(400, '9');
-  for (const std::string format : {"H:|[x]|", "H:|-8[a]|", "H:|[a", "H:|[a(40)]|", "H:[a]junk", "H:|-.-[a]|",
-                                   "H:|-1.2.3-[a]|", "V:[a(==.)]", ("H:|-" + huge + "-[a]|").c_str(),
-                                   ("V:[a(==" + huge + ")]").c_str()}) {
+  const std::vector<std::string> formats{"H:|[x]|",        "H:|-8[a]|",  "H:|[a",
+                                         "H:|[a(40)]|",    "H:[a]junk",  "H:|-.-[a]|",
+                                         "H:|-1.2.3-[a]|", "V:[a(==.)]", "H:|-" + huge + "-[a]|",
+                                         "V:[a(==" + huge + ")]"};
+  for (const std::string& format : formats) {
     EXPECT_TRUE(constraintsWithVisualFormat(format, {{"a", a}}).empty()) << format;
   }
 }
