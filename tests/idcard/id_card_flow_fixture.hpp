@@ -89,10 +89,7 @@ struct IDFlowHarness : FlowHarness {
 
   void answer(const std::string& path, const std::string& body) {
     t.loop->runUntilIdle();
-    auto& request = http->next();
-    EXPECT_EQ(request.path(), path);
-    http->respond(request, 200, body);
-    t.loop->runUntilIdle();
+    http->answer(path, body);
   }
 
   bool pressAlert(const std::string& title, const std::string& action = "OK") {

@@ -39,9 +39,9 @@ TEST_F(IDCardFlowTest, QatarTwoSidedMatchesFrontFaceFirstAndWaitsForProceed) {
   h.answer("/ScanAndCropBackQID", qatarBack());
   h.t.loop->runUntilIdle();
   auto& match = h.http->next();
-  ASSERT_EQ(match.path(), "/MatchImageImage");
+  ASSERT_EQ(match.path, "/MatchImageImage");
   ASSERT_GE(match.fields().size(), 2u);
-  EXPECT_EQ(match.fields()[0], APIService::imageFieldText(h.idFlow()->scanResult->scanResult->faceImage))
+  EXPECT_EQ(match.fields()[0].second, APIService::imageFieldText(h.idFlow()->scanResult->scanResult->faceImage))
       << "the front face goes first";
   h.http->respond(match, 200, R"({"Result":0.37,"Status":"true"})");
   h.t.loop->runUntilIdle();
@@ -76,11 +76,11 @@ TEST_F(IDCardFlowTest, FaceCheckThatDoesNotPassEndsInErrorReadingDocument) {
     flipAndPickBack(local);
     local.answer("/ScanAndCropBackQID", qatarBack());
     auto& match = local.http->next();
-    ASSERT_EQ(match.path(), "/MatchImageImage");
+    ASSERT_EQ(match.path, "/MatchImageImage");
     if (c.reply) {
       local.http->respond(match, 200, *c.reply);
     } else {
-      local.http->failTransport(match, "connection reset");
+      local.http->fail(match, "connection reset");
     }
     local.t.loop->runUntilIdle();
     ASSERT_EQ(local.delegate->calls.size(), 1u);
@@ -113,10 +113,10 @@ TEST_F(IDCardFlowTest, ClassificationRoutesByCountryAndStatus) {
     local.pick();
     local.answer("/ClassifyIDNew", c.reply);
     if (c.nextPath) {
-      ASSERT_TRUE(local.http->hasPending());
-      EXPECT_EQ(local.http->next().path(), *c.nextPath);
+      ASSERT_NE(local.http->pendingCount(), 0u);
+      EXPECT_EQ(local.http->next().path, *c.nextPath);
     } else {
-      EXPECT_FALSE(local.http->hasPending());
+      EXPECT_EQ(local.http->pendingCount(), 0u);
     }
     if (c.code) {
       ASSERT_EQ(local.delegate->calls.size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(IDCardFlowTest, ResidentCardWithoutPassportNumberFailsWithoutFaceCheck) {
   scanQatarFront(h, "India");
   flipAndPickBack(h);
   h.answer("/ScanAndCropBackQID", qatarBack(""));
-  EXPECT_FALSE(h.http->hasPending()) << "no match request";
+  EXPECT_EQ(h.http->pendingCount(), 0u) << "no match request";
   ASSERT_EQ(h.delegate->calls.size(), 1u);
   EXPECT_EQ(h.delegate->calls[0].code, -4);
   EXPECT_TRUE(logs.contains("Not a valid QID back image"));

@@ -3,7 +3,6 @@
 // scripted camera, chip reader and HTTP client, a host screen, and a delegate
 // that records each call with its virtual time.
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 
 #include "ardenlume/ardenlume_configuration.hpp"
 #include "ardenlume/passport_scanner.hpp"
-#include "ardenlume/platform/http.hpp"
 #include "devkit/chip_file_id.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "passport/nfc_passport_model.hpp"
@@ -21,90 +19,10 @@
 #include "platform/headless_user_interface.hpp"
 #include "support/scripted_camera.hpp"
 #include "support/scripted_chip_reader.hpp"
+#include "support/scripted_http_client.hpp"
 #include "support/test_environment.hpp"
 
 namespace ardenlume::testing {
-
-// HTTP answered by the test, one request at a time, on the virtual clock.
-class QueuedHttp final : public platform::HttpClient {
- public:
-  struct Request {
-    platform::HttpRequest request;
-    platform::HttpCompletion completion;
-    bool answered = false;
-    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);  // the sender released its handle
-    [[nodiscard]] std::string path() const {
-      const auto scheme = request.url.find("://");
-      const auto slash = request.url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-      return slash == std::string::npos ? "/" : request.url.substr(slash);
-    }
-    [[nodiscard]] std::vector<std::string> fields() const {
-      std::vector<std::string> out;
-      auto body = nlohmann::json::parse(request.body, nullptr, false);
-      for (int i = 1; body.is_object() && body.contains("var" + std::to_string(i)); ++i) {
-        out.push_back(body["var" + std::to_string(i)].get<std::string>());
-      }
-      return out;
-    }
-  };
-
-  explicit QueuedHttp(std::shared_ptr<platform::Dispatcher> dispatcher) : dispatcher_(std::move(dispatcher)) {}
-
-  std::shared_ptr<platform::HttpSession> makeSession(const platform::HttpSessionSettings&) override {
-    return std::make_shared<Session>(this);
-  }
-
-  [[nodiscard]] bool hasPending() const {
-    for (const auto& r : requests_) {
-      if (!r.answered) return true;
-    }
-    return false;
-  }
-  Request& next() {
-    for (auto& r : requests_) {
-      if (!r.answered) return r;
-    }
-    ADD_FAILURE() << "no request is waiting";
-    static Request none;
-    none = Request{};
-    none.answered = true;
-    return none;
-  }
-  void respond(Request& r, long status, std::string body, std::string type = "text/html") {
-    answer(r, {platform::HttpResponse{status, std::move(type), std::move(body)}, {}});
-  }
-  void failTransport(Request& r, std::string error) { answer(r, {std::nullopt, std::move(error)}); }
-  [[nodiscard]] std::vector<std::string> paths() const {
-    std::vector<std::string> out;
-    for (const auto& r : requests_) out.push_back(r.path());
-    return out;
-  }
-  [[nodiscard]] const std::deque<Request>& requests() const { return requests_; }
-
- private:
-  class Session final : public platform::HttpSession {
-   public:
-    explicit Session(QueuedHttp* owner) : owner_(owner) {}
-    platform::CancelablePtr send(platform::HttpRequest request, platform::HttpCompletion completion) override {
-      auto& sent = owner_->requests_.emplace_back(Request{std::move(request), std::move(completion)});
-      return platform::makeCancelable([cancelled = sent.cancelled] { *cancelled = true; });
-    }
-    [[nodiscard]] const platform::HttpHeaders& defaultHeaders() const override { return headers_; }
-
-   private:
-    QueuedHttp* owner_;
-    platform::HttpHeaders headers_;
-  };
-  void answer(Request& r, platform::HttpOutcome outcome) {
-    if (r.answered) return;
-    r.answered = true;
-    dispatcher_->post([completion = r.completion, cancelled = r.cancelled, outcome = std::move(outcome)] {
-      if (!*cancelled) completion(outcome);
-    });
-  }
-  std::shared_ptr<platform::Dispatcher> dispatcher_;
-  std::deque<Request> requests_;
-};
 
 struct DelegateCall {
   double at = 0;
@@ -181,7 +99,7 @@ struct FlowHarness {
     cameras = std::make_shared<ScriptedCameraSystem>(t.loop);
     cameras->addDevice();
     t.env->camera = cameras;
-    http = std::make_shared<QueuedHttp>(t.loop);
+    http = std::make_shared<ScriptedHttpClient>(t.loop);
     t.env->http = http;
     chip = std::make_shared<ScriptedChipReader>(t.loop);
     t.env->chipReader = chip;
@@ -216,10 +134,8 @@ struct FlowHarness {
   // Answers the handshake: version, then key; presses "OK" on guidance.
   void handshake() {
     t.loop->runUntilIdle();
-    http->respond(http->next(), 200, "DRS WS Version 4.2");
-    t.loop->runUntilIdle();
-    http->respond(http->next(), 200, nlohmann::json{{"Status", "true"}, {"Key", kFlowKey}}.dump());
-    t.loop->runUntilIdle();
+    http->answer("/drsVersion", "DRS WS Version 4.2");
+    http->answer("/GetKey", nlohmann::json{{"Status", "true"}, {"Key", kFlowKey}}.dump());
     pressGuidelinesOK();
   }
   bool pressGuidelinesOK() {
@@ -233,7 +149,7 @@ struct FlowHarness {
 
   TestEnvironment t;
   std::shared_ptr<ScriptedCameraSystem> cameras;
-  std::shared_ptr<QueuedHttp> http;
+  std::shared_ptr<ScriptedHttpClient> http;
   std::shared_ptr<ScriptedChipReader> chip;
   std::shared_ptr<platform::ViewController> host;
   std::shared_ptr<RecordingDelegate> delegate;

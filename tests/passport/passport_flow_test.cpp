@@ -18,26 +18,20 @@ class PassportFlowTest : public ::testing::Test, public FlowHarness {
   std::shared_ptr<PassportScannerController> controller() const {
     return std::dynamic_pointer_cast<PassportScannerController>(flow());
   }
-  // The capture screen hands over a page, as the MRZ camera does once it has read one.
-  void pickPage() {
-    auto picker = std::dynamic_pointer_cast<DocumentPickableController>(flow()->topViewController());
-    ASSERT_TRUE(picker);
-    controller()->didPickImage(*picker, testing::pageImage(), std::nullopt);
-    t.loop->runUntilIdle();
-  }
-  void answerClassification(const std::string& reply = testing::classifyReply()) {
-    auto& request = http->next();
-    ASSERT_EQ(request.path(), "/ClassifyCropDetectAndScanPassportNew");
-    http->respond(request, 200, reply);
-    t.loop->runUntilIdle();
-  }
-  std::shared_ptr<PassportScanner> started(PassportScanningType type, ScannerSource source = ScannerSource::camera) {
-    auto scanner = makeScanner(type, source);
-    scanner->startScan();
-    handshake();
-    return scanner;
-  }
 };
+
+// The capture screen on top hands over a page, as the MRZ camera does once it has read one.
+void pickPage(FlowHarness& h) {
+  auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
+  auto picker = nav ? std::dynamic_pointer_cast<DocumentPickableController>(nav->topViewController()) : nullptr;
+  ASSERT_TRUE(picker);
+  nav->didPickImage(*picker, testing::pageImage(), std::nullopt);
+  h.t.loop->runUntilIdle();
+}
+
+void answerClassification(FlowHarness& h, const std::string& reply = testing::classifyReply()) {
+  h.http->answer("/ClassifyCropDetectAndScanPassportNew", reply);
+}
 
 TEST_F(PassportFlowTest, ElectronicPassportEndsInOneSuccessWithChipResultAndMergedForgery) {
   struct Case {
@@ -58,21 +52,16 @@ TEST_F(PassportFlowTest, ElectronicPassportEndsInOneSuccessWithChipResultAndMerg
     auto scanner = h.makeScanner(PassportScanningType::electronic);
     scanner->startScan();
     h.handshake();
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    ASSERT_TRUE(nav);
-    auto camera = h.top<PassportScannerViewController>();
-    ASSERT_TRUE(camera);
-    nav->didPickImage(*camera, testing::pageImage(), std::nullopt);
-    h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, testing::classifyReply());
-    h.t.loop->runUntilIdle();
+    ASSERT_TRUE(h.top<PassportScannerViewController>());
+    pickPage(h);
+    answerClassification(h);
     ASSERT_TRUE(h.top<NFCScannerViewController>());
     ASSERT_TRUE(h.chip->hasPending());
     h.chip->succeed(h.chip->next(), testing::chipModel(testing::kMrz, c.faceDecodesOnDevice));
     h.t.loop->runUntilIdle();
-    while (h.http->hasPending()) {
+    while (h.http->pendingCount() != 0) {
       auto& request = h.http->next();
-      if (request.path() == "/DecodeImage") {
+      if (request.path == "/DecodeImage") {
         h.http->respond(request, 200,
                         nlohmann::json{{"Status", "true"}, {"Image", *platform::jpegBase64(testing::pageImage())}}.dump());
       } else {
@@ -116,18 +105,63 @@ TEST_F(PassportFlowTest, ElectronicPassportEndsInOneSuccessWithChipResultAndMerg
 }
 
 TEST_F(PassportFlowTest, ScanTimerFiresOnlyWhileCapturing) {
-  ArdenlumeConfiguration().scanTimeout = 5;
-  {
-    SCOPED_TRACE("left alone");
+  struct Case {
+    const char* name;
+    PassportScanningType type;
+    // What follows the handshake, on the virtual clock.
+    std::function<void(FlowHarness&, PassportScanner&)> drive;
+    bool timesOut;
+  };
+  const std::vector<Case> cases = {
+      {"left alone", PassportScanningType::optical,
+       [](FlowHarness& h, PassportScanner&) {
+         h.t.loop->advance(4.99);
+         EXPECT_TRUE(h.delegate->calls.empty());
+         h.t.loop->advance(0.01);
+       },
+       true},
+      {"page picked at 3 s", PassportScanningType::optical,
+       [](FlowHarness& h, PassportScanner&) {
+         h.t.loop->advance(3);
+         pickPage(h);
+         h.t.loop->advance(30);
+       },
+       false},
+      {"chip read of 120 s", PassportScanningType::electronic,
+       [](FlowHarness& h, PassportScanner&) {
+         pickPage(h);
+         answerClassification(h);
+         ASSERT_TRUE(h.chip->hasPending());
+         h.t.loop->advance(120);
+       },
+       false},
+      {"stopped", PassportScanningType::electronic,
+       [](FlowHarness& h, PassportScanner& scanner) {
+         auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
+         auto camera = h.top<PassportScannerViewController>();
+         scanner.stopScan();
+         h.t.loop->advance(100);
+         // Late reports of the screens left behind reach nobody either.
+         nav->didPickImage(*camera, testing::pageImage(), std::nullopt);
+         nav->dismiss();
+         h.t.loop->advance(100);
+         EXPECT_EQ(h.flow(), nullptr);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     FlowHarness h;
     ArdenlumeConfiguration().scanTimeout = 5;
-    auto scanner = h.makeScanner(PassportScanningType::optical);
+    auto scanner = h.makeScanner(c.type);
     scanner->startScan();
     h.handshake();
     const double started = h.t.loop->elapsed();
-    h.t.loop->advance(4.99);
-    EXPECT_TRUE(h.delegate->calls.empty());
-    h.t.loop->advance(0.01);
+    c.drive(h, *scanner);
+    if (!c.timesOut) {
+      EXPECT_TRUE(h.delegate->calls.empty());
+      continue;
+    }
     ASSERT_EQ(h.delegate->calls.size(), 1u);
     EXPECT_EQ(h.delegate->calls[0].code, -3);
     EXPECT_EQ(h.delegate->calls[0].message, "Scan timeout");
@@ -135,53 +169,6 @@ TEST_F(PassportFlowTest, ScanTimerFiresOnlyWhileCapturing) {
     EXPECT_EQ(h.delegate->calls[0].optical, nullptr);
     ASSERT_TRUE(h.delegate->calls[0].forgery);
     EXPECT_EQ(h.delegate->calls[0].forgery->mrzMatch, -1);
-  }
-  {
-    SCOPED_TRACE("page picked at 3 s");
-    FlowHarness h;
-    ArdenlumeConfiguration().scanTimeout = 5;
-    auto scanner = h.makeScanner(PassportScanningType::optical);
-    scanner->startScan();
-    h.handshake();
-    h.t.loop->advance(3);
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    nav->didPickImage(*h.top<PassportScannerViewController>(), testing::pageImage(), std::nullopt);
-    h.t.loop->advance(30);
-    EXPECT_TRUE(h.delegate->calls.empty());
-  }
-  {
-    SCOPED_TRACE("chip read of 120 s");
-    FlowHarness h;
-    ArdenlumeConfiguration().scanTimeout = 5;
-    auto scanner = h.makeScanner(PassportScanningType::electronic);
-    scanner->startScan();
-    h.handshake();
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    nav->didPickImage(*h.top<PassportScannerViewController>(), testing::pageImage(), std::nullopt);
-    h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, testing::classifyReply());
-    h.t.loop->runUntilIdle();
-    ASSERT_TRUE(h.chip->hasPending());
-    h.t.loop->advance(120);
-    EXPECT_TRUE(h.delegate->calls.empty());
-  }
-  {
-    SCOPED_TRACE("stopped");
-    FlowHarness h;
-    ArdenlumeConfiguration().scanTimeout = 5;
-    auto scanner = h.makeScanner(PassportScanningType::electronic);
-    scanner->startScan();
-    h.handshake();
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    auto camera = h.top<PassportScannerViewController>();
-    scanner->stopScan();
-    h.t.loop->advance(100);
-    // Late reports of the screens left behind reach nobody either.
-    nav->didPickImage(*camera, testing::pageImage(), std::nullopt);
-    nav->dismiss();
-    h.t.loop->advance(100);
-    EXPECT_TRUE(h.delegate->calls.empty());
-    EXPECT_EQ(h.flow(), nullptr);
   }
 }
 
@@ -261,13 +248,8 @@ TEST_F(PassportFlowTest, OutcomeAfterClassificationFollowsTypeSourceAndChip) {
     auto scanner = h.makeScanner(c.type, c.source);
     scanner->startScan();
     h.handshake();
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    auto picker = std::dynamic_pointer_cast<DocumentPickableController>(nav->topViewController());
-    ASSERT_TRUE(picker);
-    nav->didPickImage(*picker, testing::pageImage(), std::nullopt);
-    h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, testing::classifyReply(testing::kMrz, c.isEPass));
-    h.t.loop->runUntilIdle();
+    pickPage(h);
+    answerClassification(h, testing::classifyReply(testing::kMrz, c.isEPass));
     EXPECT_EQ(h.chip->hasPending(), c.chip != Chip::notRead);
     if (c.chip == Chip::succeeds) {
       h.chip->succeed(h.chip->next(), testing::chipModel());
@@ -317,11 +299,8 @@ TEST_F(PassportFlowTest, MrzMatchComparesIgnoringLetterCase) {
     auto scanner = h.makeScanner(PassportScanningType::electronic);
     scanner->startScan();
     h.handshake();
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    nav->didPickImage(*h.top<PassportScannerViewController>(), testing::pageImage(), std::nullopt);
-    h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, testing::classifyReply(c.opticalMrz));
-    h.t.loop->runUntilIdle();
+    pickPage(h);
+    answerClassification(h, testing::classifyReply(c.opticalMrz));
     h.chip->succeed(h.chip->next(), testing::chipModel());
     h.t.loop->runUntilIdle();
     h.http->respond(h.http->next(), 200, nlohmann::json{{"Status", "true"}}.dump());
@@ -340,11 +319,8 @@ TEST_F(PassportFlowTest, FailuresReachTheHostWithTheirCodeAndText) {
   };
   auto toChip = [](FlowHarness& h) {
     h.handshake();
-    auto nav = std::dynamic_pointer_cast<PassportScannerController>(h.flow());
-    nav->didPickImage(*h.top<PassportScannerViewController>(), testing::pageImage(), std::nullopt);
-    h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, testing::classifyReply());
-    h.t.loop->runUntilIdle();
+    pickPage(h);
+    answerClassification(h);
   };
   const std::vector<Case> cases = {
       {"service not allowed",
@@ -374,7 +350,7 @@ TEST_F(PassportFlowTest, FailuresReachTheHostWithTheirCodeAndText) {
          toChip(h);
          h.chip->succeed(h.chip->next(), testing::chipModel());
          h.t.loop->runUntilIdle();
-         h.http->failTransport(h.http->next(), "Could not connect to server");
+         h.http->fail(h.http->next(), "Could not connect to server");
          h.t.loop->runUntilIdle();
          EXPECT_TRUE(h.delegate->calls.empty());
          auto screen = h.top<NFCScannerViewController>();
@@ -448,7 +424,7 @@ TEST_F(PassportFlowTest, BadAddressIsReportedInsideStartScanAndPresentsNothing) 
   t.loop->runUntilIdle();
   EXPECT_FALSE(completed);
   EXPECT_EQ(host->presentedViewController(), nullptr);
-  EXPECT_FALSE(http->hasPending());
+  EXPECT_EQ(http->pendingCount(), 0u);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <vector>
+
+#include "devkit/url_path.hpp"
 
 namespace ardenlume::testing {
 
@@ -23,13 +27,6 @@ bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string pathOf(const std::string& url) {
-  const auto scheme = url.find("://");
-  const auto start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  if (start == std::string::npos) return "/";
-  return url.substr(start, url.find('?', start) - start);
-}
-
 }  // namespace
 
 std::optional<std::string> ScriptedRequest::header(std::string_view name) const {
@@ -37,6 +34,16 @@ std::optional<std::string> ScriptedRequest::header(std::string_view name) const 
     if (sameName(key, name)) return value;
   }
   return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> ScriptedRequest::fields() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto json = nlohmann::ordered_json::parse(body, nullptr, false);
+  if (!json.is_object()) return out;
+  for (const auto& [key, value] : json.items()) {
+    out.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  return out;
 }
 
 bool ScriptedRequest::isCancelled() const { return state && state->completion->isCancelled() && !state->answered; }
@@ -60,7 +67,7 @@ class ScriptedHttpSession final : public platform::HttpSession {
     ScriptedRequest recorded;
     recorded.method = request.method;
     recorded.url = request.url;
-    recorded.path = pathOf(request.url);
+    recorded.path = devkit::urlPath(request.url);
     for (const auto& header : defaults_) {
       const bool replaced = std::any_of(request.headers.begin(), request.headers.end(),
                                         [&](const auto& own) { return sameName(own.first, header.first); });
@@ -126,6 +133,19 @@ std::size_t ScriptedHttpClient::pendingCount() const {
   return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [](const ScriptedRequest& r) {
     return !r.isAnswered() && !r.isCancelled();
   }));
+}
+
+std::vector<std::string> ScriptedHttpClient::paths() const {
+  std::vector<std::string> out;
+  for (const auto& request : requests_) out.push_back(request.path);
+  return out;
+}
+
+void ScriptedHttpClient::answer(std::string_view path, std::string body, long status) {
+  auto& request = next();
+  EXPECT_EQ(request.path, path);
+  respond(request, status, std::move(body));
+  loop_->runUntilIdle();
 }
 
 void ScriptedHttpClient::respond(ScriptedRequest& request, long status, std::string body,

@@ -7,6 +7,8 @@
 //   http.respond(req, 200, body);
 //   dispatcher.runUntilIdle();
 //
+// or, in one step, `http.answer("/GetKey", body)`.
+//
 // Completions go through the virtual dispatcher's main loop. A request that is
 // not answered within its session's time-out (virtual seconds) fails with
 // "Timeout was reached"; a released handle or session cancels its requests.
@@ -17,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ardenlume/platform/http.hpp"
 #include "ardenlume/platform/virtual_dispatcher.hpp"
@@ -34,6 +38,10 @@ struct ScriptedRequest {
 
   // The first header of that name, in any letter case.
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
+  // The members of a JSON object body in sending order (a signed request's
+  // "var1", "var2", ...), values that are not strings as JSON text; none
+  // when the body is not a JSON object.
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> fields() const;
   [[nodiscard]] bool isCancelled() const;
   [[nodiscard]] bool isAnswered() const;
 
@@ -55,12 +63,17 @@ class ScriptedHttpClient final : public platform::HttpClient {
   [[nodiscard]] std::size_t pendingCount() const;
   // Every request sent so far, answered or not, in sending order.
   [[nodiscard]] const std::deque<ScriptedRequest>& requests() const { return requests_; }
+  // The path of every request sent so far, in sending order.
+  [[nodiscard]] std::vector<std::string> paths() const;
 
   // Answers `request` with a reply of type "text/html" (or `contentType`; nothing: no Content-Type).
   void respond(ScriptedRequest& request, long status, std::string body,
                std::optional<std::string> contentType = std::string("text/html"));
   // Ends `request` as a transport failure described by `error`.
   void fail(ScriptedRequest& request, std::string error);
+  // Answers the oldest waiting request, which the test expects to be sent to
+  // `path`, with `status` and `body` ("text/html"), and runs the loop until idle.
+  void answer(std::string_view path, std::string body, long status = 200);
 
   [[nodiscard]] const std::shared_ptr<platform::VirtualDispatcher>& loop() const { return loop_; }
 

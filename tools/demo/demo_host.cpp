@@ -11,6 +11,7 @@
 #include "ardenlume/ardenlume_configuration.hpp"
 #include "ardenlume/platform/http.hpp"
 #include "ardenlume/log_sink.hpp"
+#include "devkit/url_path.hpp"
 #include "platform/headless_user_interface.hpp"
 
 namespace ardenlume::demo {
@@ -82,17 +83,11 @@ class ProgressUserInterface final : public platform::UserInterface {
   std::shared_ptr<platform::Dispatcher> dispatcher_;
 };
 
-std::string pathOf(const std::string& url) {
-  const auto scheme = url.find("://");
-  const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  return slash == std::string::npos ? "/" : url.substr(slash);
-}
-
 class ProgressHttpSession final : public platform::HttpSession {
  public:
   explicit ProgressHttpSession(std::shared_ptr<platform::HttpSession> inner) : inner_(std::move(inner)) {}
   platform::CancelablePtr send(platform::HttpRequest request, platform::HttpCompletion completion) override {
-    const std::string call = request.method + " " + pathOf(request.url);
+    const std::string call = request.method + " " + devkit::urlPath(request.url);
     progress("server: " + call);
     return inner_->send(std::move(request), [call, completion = std::move(completion)](platform::HttpOutcome outcome) {
       progress("server: " + call + " -> " +

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "devkit/url_path.hpp"
+
 namespace ardenlume::devkit {
 namespace {
 
@@ -102,7 +104,7 @@ std::string trim(const std::string& text) {
 
 }  // namespace
 
-std::string RecordedRequest::path() const { return target.substr(0, target.find('?')); }
+std::string RecordedRequest::path() const { return urlPath(target); }
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
