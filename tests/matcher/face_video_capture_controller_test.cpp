@@ -30,7 +30,7 @@ class FaceVideoCaptureTest : public ::testing::Test, public MatcherRig {
   }
   [[nodiscard]] std::string sentVideo() {
     if (http->pendingCount() != 1) return {};
-    return testing::requestFields(http->next().request.body)[0].second;
+    return http->next().fields().at(0).second;
   }
   [[nodiscard]] static std::string base64OfPattern(const std::filesystem::path& scratch, std::uintmax_t bytes) {
     testing::writeFileOfSize(scratch, bytes);

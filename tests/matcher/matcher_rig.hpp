@@ -15,9 +15,9 @@
 #include "matcher/face_photo_capture_controller.hpp"
 #include "matcher/face_video_capture_controller.hpp"
 #include "matcher/orv_matcher_controller.hpp"
-#include "matcher_http_stub.hpp"
 #include "platform/headless_user_interface.hpp"
 #include "support/scripted_camera.hpp"
+#include "support/scripted_http_client.hpp"
 #include "support/scripted_recognition.hpp"
 #include "support/scripted_video.hpp"
 #include "support/test_environment.hpp"
@@ -45,14 +45,6 @@ struct MatcherDelegateRecorder final : ArdenlumeDelegate {
   }
   std::vector<MatcherCall> calls;
 };
-
-// The fields of a signed request body, in order.
-inline std::vector<std::pair<std::string, std::string>> requestFields(const std::string& body) {
-  std::vector<std::pair<std::string, std::string>> fields;
-  const auto json = nlohmann::ordered_json::parse(body);
-  for (const auto& [key, value] : json.items()) fields.emplace_back(key, value.get<std::string>());
-  return fields;
-}
 
 struct MatcherRig {
   MatcherRig() {
@@ -92,14 +84,8 @@ struct MatcherRig {
   }
   // Answers the version check and the key exchange.
   void handshake() {
-    answer("/drsVersion", "Document Reader WS Version 5.1");
-    answer("/GetKey", R"({"Status":"true","Key":"flow-key"})");
-  }
-  void answer(const std::string& path, const std::string& body, long status = 200) {
-    auto& request = http->next();
-    EXPECT_EQ(request.path(), path);
-    http->respond(request, status, body);
-    t.loop->runUntilIdle();
+    http->answer("/drsVersion", "Document Reader WS Version 5.1");
+    http->answer("/GetKey", R"({"Status":"true","Key":"flow-key"})");
   }
 
   [[nodiscard]] std::shared_ptr<OrvMatcherController> controller() const {
@@ -124,7 +110,7 @@ struct MatcherRig {
   }
   [[nodiscard]] std::size_t matchRequestCount() const {
     std::size_t n = 0;
-    for (const auto& r : http->requests()) n += r.path().rfind("/Match", 0) == 0 ? 1 : 0;
+    for (const auto& r : http->requests()) n += r.path.rfind("/Match", 0) == 0 ? 1 : 0;
     return n;
   }
   [[nodiscard]] bool loadingAlertShown() const {
@@ -139,7 +125,7 @@ struct MatcherRig {
   std::shared_ptr<ScriptedFaceDetector> faces = std::make_shared<ScriptedFaceDetector>();
   std::shared_ptr<ScriptedMovieEncoder> encoder = std::make_shared<ScriptedMovieEncoder>();
   std::shared_ptr<ScriptedVideoCompressor> compressor = std::make_shared<ScriptedVideoCompressor>(t.loop);
-  std::shared_ptr<MatcherHttpStub> http = std::make_shared<MatcherHttpStub>(t.loop);
+  std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>(t.loop);
   std::shared_ptr<platform::ViewController> host = std::make_shared<platform::ViewController>(t.env);
   std::shared_ptr<MatcherDelegateRecorder> delegate = std::make_shared<MatcherDelegateRecorder>();
   platform::ImagePtr referenceFace = solidImage(300, 400, 200);

@@ -11,7 +11,6 @@ namespace ardenlume {
 namespace {
 
 using testing::MatcherRig;
-using testing::requestFields;
 
 class OrvMatcherControllerTest : public ::testing::Test, public MatcherRig {};
 
@@ -71,9 +70,9 @@ TEST_F(OrvMatcherControllerTest, EachMediaEnrolmentAndComplianceChoiceSendsItsEn
     }
     ASSERT_EQ(rig.http->pendingCount(), 1u);
     auto& request = rig.http->next();
-    EXPECT_EQ(request.path(), row.path);
-    EXPECT_EQ(request.request.url, "https://drs.example.test" + row.path);
-    const auto fields = requestFields(request.request.body);
+    EXPECT_EQ(request.path, row.path);
+    EXPECT_EQ(request.url, "https://drs.example.test" + row.path);
+    const auto fields = request.fields();
     ASSERT_EQ(fields.size(), row.fields.size());
     rig.http->respond(request, 200, R"({"Result":0.5})");
     rig.t.loop->runUntilIdle();
@@ -107,7 +106,7 @@ TEST_F(OrvMatcherControllerTest, DefaultConfigurationMatchesAPhotoWithoutComplia
   handshake();
   capturePhoto();
   ASSERT_EQ(http->pendingCount(), 1u);
-  EXPECT_EQ(http->next().path(), "/MatchImageImage");
+  EXPECT_EQ(http->next().path, "/MatchImageImage");
 }
 
 TEST_F(OrvMatcherControllerTest, HandshakeRunsOnceWithItsLogLinesAndNeverLogsTheKey) {
@@ -115,9 +114,9 @@ TEST_F(OrvMatcherControllerTest, HandshakeRunsOnceWithItsLogLinesAndNeverLogsThe
   start(reference());
   ASSERT_TRUE(controller());
   EXPECT_TRUE(controller()->loader) << "the loader shows while the handshake runs";
-  answer("/drsVersion", "WS Version 5");
+  http->answer("/drsVersion", "WS Version 5");
   controller()->viewDidAppear(false);  // before the key: no second handshake
-  answer("/GetKey", R"({"Status":"true","Key":"flow-key"})");
+  http->answer("/GetKey", R"({"Status":"true","Key":"flow-key"})");
   controller()->viewDidAppear(false);
   t.loop->runUntilIdle();
   EXPECT_EQ(http->requests().size(), 2u);
@@ -139,7 +138,7 @@ TEST_F(OrvMatcherControllerTest, HandshakeFailuresAreReportedAsTheyCameWithTheLo
     const char* logLine;
   };
   const std::vector<Case> cases{
-      {"no service marker", [](MatcherRig& r) { r.answer("/drsVersion", "<h1>It works</h1>"); }, -2,
+      {"no service marker", [](MatcherRig& r) { r.http->answer("/drsVersion", "<h1>It works</h1>"); }, -2,
        "Service not allowed", "Document Reader failed to verify"},
       {"version check transport failure",
        [](MatcherRig& r) {
@@ -150,8 +149,8 @@ TEST_F(OrvMatcherControllerTest, HandshakeFailuresAreReportedAsTheyCameWithTheLo
        "Document Reader failed to verify"},
       {"key refused",
        [](MatcherRig& r) {
-         r.answer("/drsVersion", "WS Version 5");
-         r.answer("/GetKey", R"({"Status":"false","Message":"client unknown"})");
+         r.http->answer("/drsVersion", "WS Version 5");
+         r.http->answer("/GetKey", R"({"Status":"false","Message":"client unknown"})");
        },
        -9, "client unknown", "Getting HMAC key failed reason: client unknown"},
   };
@@ -183,8 +182,8 @@ TEST_F(OrvMatcherControllerTest, ReplyBecomesTheBiometricResultWithTheSelfieAsFr
       rig.recordVideo(500'000);
     }
     EXPECT_TRUE(rig.loadingAlertShown());
-    rig.answer(media == MatcherInputMediaType::photo ? "/MatchImageImage" : "/MatchImageVideoGetFrame",
-               R"({"Result":0.81,"Status":"TRUE"})");
+    rig.http->answer(media == MatcherInputMediaType::photo ? "/MatchImageImage" : "/MatchImageVideoGetFrame",
+                     R"({"Result":0.81,"Status":"TRUE"})");
     ASSERT_EQ(rig.delegate->calls.size(), 1u);
     const auto& call = rig.delegate->calls[0];
     EXPECT_EQ(call.code, 0);
@@ -298,7 +297,7 @@ TEST_F(OrvMatcherControllerTest, DismissCancelsAndALateReplyStillReports) {
   EXPECT_EQ(delegate->calls[0].code, -1);
   EXPECT_EQ(delegate->calls[0].message, "The operation was canceled by the user");
   EXPECT_FALSE(delegate->calls[0].biometric);
-  answer("/MatchImageImage", R"({"Result":0.4})");
+  http->answer("/MatchImageImage", R"({"Result":0.4})");
   ASSERT_EQ(delegate->calls.size(), 2u);
   EXPECT_EQ(delegate->calls[1].code, 0);
   ASSERT_TRUE(delegate->calls[1].biometric);

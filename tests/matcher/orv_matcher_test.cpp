@@ -7,7 +7,6 @@ namespace ardenlume {
 namespace {
 
 using testing::MatcherRig;
-using testing::requestFields;
 
 class OrvMatcherTest : public ::testing::Test, public MatcherRig {};
 
@@ -34,7 +33,7 @@ TEST_F(OrvMatcherTest, TheChipResultIsTheReferenceAndBothResultsGoBackToTheHost)
   handshake();
   capturePhoto();
   auto& request = http->next();
-  EXPECT_EQ(requestFields(request.request.body)[1].second, APIService::imageFieldText(electronic->faceImage));
+  EXPECT_EQ(request.fields().at(1).second, APIService::imageFieldText(electronic->faceImage));
   http->respond(request, 200, R"({"Result":0.9})");
   t.loop->runUntilIdle();
   ASSERT_EQ(delegate->calls.size(), 1u);
@@ -88,7 +87,7 @@ TEST_F(OrvMatcherTest, AReleasedDelegateOrMatcherHearsNothing) {
   capturePhoto();
   auto flow = controller();
   delegate.reset();
-  answer("/MatchImageImage", R"({"Result":0.9})");
+  http->answer("/MatchImageImage", R"({"Result":0.9})");
   auto recorder = std::make_shared<testing::MatcherDelegateRecorder>();
   matcher->setDelegate(recorder);
   matcher.reset();

@@ -200,10 +200,8 @@ TEST_F(PassportFlowTest, FirstScreenAndGuidanceFollowTypeAndSource) {
                                                                                            : "other";
     EXPECT_EQ(shown, c.screen);
     EXPECT_EQ(top->title, "Passport");
-    h.http->respond(h.http->next(), 200, "WS Version 4.2");
-    h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, nlohmann::json{{"Status", "true"}, {"Key", testing::kFlowKey}}.dump());
-    h.t.loop->runUntilIdle();
+    h.http->answer("/drsVersion", "WS Version 4.2");
+    h.http->answer("/GetKey", nlohmann::json{{"Status", "true"}, {"Key", testing::kFlowKey}}.dump());
     auto alert = std::dynamic_pointer_cast<platform::AlertController>(h.flow()->presentedViewController());
     EXPECT_EQ(alert != nullptr, c.guidance);
     if (alert) {
@@ -254,8 +252,7 @@ TEST_F(PassportFlowTest, OutcomeAfterClassificationFollowsTypeSourceAndChip) {
     if (c.chip == Chip::succeeds) {
       h.chip->succeed(h.chip->next(), testing::chipModel());
       h.t.loop->runUntilIdle();
-      h.http->respond(h.http->next(), 200, nlohmann::json{{"Status", "false"}, {"Message", "unknown signer"}}.dump());
-      h.t.loop->runUntilIdle();
+      h.http->answer("/DSChecker", nlohmann::json{{"Status", "false"}, {"Message", "unknown signer"}}.dump());
     } else if (c.chip != Chip::notRead) {
       h.chip->fail(h.chip->next(),
                    c.chip == Chip::userCanceled ? ChipReaderErrorKind::userCanceled : ChipReaderErrorKind::connectionError);
@@ -303,8 +300,7 @@ TEST_F(PassportFlowTest, MrzMatchComparesIgnoringLetterCase) {
     answerClassification(h, testing::classifyReply(c.opticalMrz));
     h.chip->succeed(h.chip->next(), testing::chipModel());
     h.t.loop->runUntilIdle();
-    h.http->respond(h.http->next(), 200, nlohmann::json{{"Status", "true"}}.dump());
-    h.t.loop->runUntilIdle();
+    h.http->answer("/DSChecker", nlohmann::json{{"Status", "true"}}.dump());
     ASSERT_EQ(h.delegate->calls.size(), 1u);
     EXPECT_EQ(h.delegate->calls[0].forgery->mrzMatch, c.match);
   }
@@ -326,17 +322,14 @@ TEST_F(PassportFlowTest, FailuresReachTheHostWithTheirCodeAndText) {
       {"service not allowed",
        [](FlowHarness& h) {
          h.t.loop->runUntilIdle();
-         h.http->respond(h.http->next(), 200, "<h1>Bad Gateway</h1>");
-         h.t.loop->runUntilIdle();
+         h.http->answer("/drsVersion", "<h1>Bad Gateway</h1>");
        },
        -2, "Service not allowed"},
       {"key refused",
        [](FlowHarness& h) {
          h.t.loop->runUntilIdle();
-         h.http->respond(h.http->next(), 200, "WS Version 4.2");
-         h.t.loop->runUntilIdle();
-         h.http->respond(h.http->next(), 200, nlohmann::json{{"Status", "false"}, {"Message", "Unknown client"}}.dump());
-         h.t.loop->runUntilIdle();
+         h.http->answer("/drsVersion", "WS Version 4.2");
+         h.http->answer("/GetKey", nlohmann::json{{"Status", "false"}, {"Message", "Unknown client"}}.dump());
        },
        -9, "Unknown client"},
       {"simulator",
@@ -400,14 +393,12 @@ TEST_F(PassportFlowTest, KeyReplyCarriesOnWhenNoLoaderIsUp) {
   auto scanner = makeScanner(PassportScanningType::optical);
   scanner->startScan();
   t.loop->runUntilIdle();
-  http->respond(http->next(), 200, "WS Version 4.2");
-  t.loop->runUntilIdle();
+  http->answer("/drsVersion", "WS Version 4.2");
   // The loader is gone before the key arrives (nothing would call back).
   auto nav = controller();
   if (auto shown = std::exchange(nav->loader, nullptr)) shown->dismiss(false);
   t.loop->runUntilIdle();
-  http->respond(http->next(), 200, nlohmann::json{{"Status", "true"}, {"Key", testing::kFlowKey}}.dump());
-  t.loop->runUntilIdle();
+  http->answer("/GetKey", nlohmann::json{{"Status", "true"}, {"Key", testing::kFlowKey}}.dump());
   EXPECT_EQ(nav->hmacKey, testing::kFlowKey);
   EXPECT_TRUE(pressGuidelinesOK());
   EXPECT_TRUE(nav->timer);
