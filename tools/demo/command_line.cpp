@@ -73,6 +73,13 @@ std::string CommandLine::usage() const {
   return text;
 }
 
+CommandLine& declareSource(CommandLine& line, ScannerSource& target) {
+  return line.choice("--source",
+                     std::vector<std::pair<std::string, ScannerSource>>{{"camera", ScannerSource::camera},
+                                                                         {"gallery", ScannerSource::gallery}},
+                     target);
+}
+
 void HostOptions::declare(CommandLine& line) {
   line.value("--server", "URL", server)
       .value("--client", "NAME", client)

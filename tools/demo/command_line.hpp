@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ardenlume/enums.hpp"
+
 namespace ardenlume::demo {
 
 class CommandLine {
@@ -53,6 +55,9 @@ class CommandLine {
 
   std::vector<Option> options_;
 };
+
+// `--source camera|gallery`: where a document flow takes its pictures from.
+CommandLine& declareSource(CommandLine& line, ScannerSource& target);
 
 // What every subcommand accepts about the server, the output and the log.
 struct HostOptions {

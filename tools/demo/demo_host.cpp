@@ -168,6 +168,10 @@ std::filesystem::path scratchDirectory(const std::string& name) {
   return dir;
 }
 
+std::filesystem::path outDirectory(const HostOptions& options) {
+  return options.out.empty() ? scratchDirectory("out") : std::filesystem::path(options.out);
+}
+
 std::optional<std::filesystem::path> useResourcesWithMasterList(platform::Environment& env,
                                                                const std::string& masterListPem) {
   const auto dir = scratchDirectory("resources");

@@ -15,6 +15,7 @@
 #include "ardenlume/platform/environment.hpp"
 #include "ardenlume/platform/main_run_loop.hpp"
 #include "ardenlume/platform/ui.hpp"
+#include "command_line.hpp"
 
 namespace ardenlume::platform {
 class HeadlessUserInterface;
@@ -59,5 +60,8 @@ int runFlow(DemoEnvironment& host, const FlowRun& run);
 
 // A scratch folder for this run.
 [[nodiscard]] std::filesystem::path scratchDirectory(const std::string& name);
+
+// Where the received images go: --out, or else a scratch folder.
+[[nodiscard]] std::filesystem::path outDirectory(const HostOptions& options);
 
 }  // namespace ardenlume::demo

@@ -57,11 +57,8 @@ demo::CommandLine commandLine(Options& options) {
       .choice("--side",
               std::vector<std::pair<std::string, IDScanSides>>{{"front", IDScanSides::front},
                                                                 {"back", IDScanSides::back}},
-              options.side)
-      .choice("--source",
-              std::vector<std::pair<std::string, ScannerSource>>{{"camera", ScannerSource::camera},
-                                                                  {"gallery", ScannerSource::gallery}},
-              options.source)
+              options.side);
+  demo::declareSource(line, options.source)
       .value("--front", "FILE", options.front)
       .value("--back", "FILE", options.back);
   options.host.declare(line);
@@ -157,10 +154,8 @@ int demo::runIdCard(int argc, char** argv) {
   configuration.scannerSource = options.source;
   configuration.scannerFlow = options.sides;
   configuration.scanSide = options.side;
-  const std::filesystem::path out =
-      options.host.out.empty() ? scratchDirectory("out") : std::filesystem::path(options.host.out);
   auto delegate = std::make_shared<demo::DocumentDelegate>(
-      out, [](const OpticalResult* optical, const ElectronicResult*) {
+      outDirectory(options.host), [](const OpticalResult* optical, const ElectronicResult*) {
     demo::NamedImages images;
     if (optical) {
       images.emplace_back("front", optical->documentImage);

@@ -5,60 +5,75 @@
 namespace ardenlume::demo {
 namespace {
 
-nlohmann::ordered_json value(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
-}
+using Json = nlohmann::ordered_json;
 
-nlohmann::ordered_json value(const std::optional<Date>& date) {
-  return date ? nlohmann::ordered_json(platform::formatDate(*date, "yyyy-MM-dd")) : nlohmann::ordered_json();
-}
+Json value(const std::string& text) { return text; }
 
-nlohmann::ordered_json value(const std::optional<double>& number) {
-  return number ? nlohmann::ordered_json(*number) : nlohmann::ordered_json();
-}
+Json value(const Date& date) { return platform::formatDate(date, "yyyy-MM-dd"); }
 
-nlohmann::ordered_json value(const platform::ImagePtr& image) {
+Json value(double number) { return number; }
+
+Json value(const platform::ImagePtr& image) {
   if (!image) return nullptr;
   return {{"width", image->width()}, {"height", image->height()}};
 }
 
-nlohmann::ordered_json value(const std::optional<ImageList>& images) {
-  if (!images) return nullptr;
-  auto out = nlohmann::ordered_json::array();
-  for (const auto& image : *images) out.push_back(value(image));
+Json value(const ImageList& images) {
+  auto out = Json::array();
+  for (const auto& image : images) out.push_back(value(image));
   return out;
 }
 
-}  // namespace
+// Anything missing prints as null.
+template <typename T>
+Json value(const std::optional<T>& field) {
+  return field ? value(*field) : Json();
+}
 
-nlohmann::ordered_json toJson(const ElectronicResult& r) {
-  nlohmann::ordered_json out;
+// The fields both results carry, in the order both print them.
+void putNames(Json& out, const DocumentResultType& r) {
   out["documentType"] = value(r.documentType);
   out["documentNumber"] = value(r.documentNumber);
   out["givenNames"] = value(r.givenNames);
   out["surname"] = value(r.surname);
+}
+
+void putParticulars(Json& out, const DocumentResultType& r) {
   out["gender"] = value(r.gender);
   out["dateOfBirth"] = value(r.dateOfBirth);
   out["dateOfExpiry"] = value(r.dateOfExpiry);
   out["nationality"] = value(r.nationality);
   out["issuingState"] = value(r.issuingState);
-  out["mrz"] = value(r.mrz);
-  out["faceImage"] = value(r.faceImage);
-  out["signatures"] = value(r.signatures);
-  out["verification"] = r.forgeryResult ? toJson(*r.forgeryResult) : nlohmann::ordered_json();
-  return out;
 }
 
-nlohmann::ordered_json toJson(const ForgeryResults& r) {
-  nlohmann::ordered_json out;
-  out["chipCheckResult"] = value(r.chipCheckResult);
+// The page's scores, as the optical and the merged forgery result both print them.
+void putScores(Json& out, const ForgeryResults& r) {
   out["forgeryScore"] = value(r.forgeryScore);
   out["counterForgeryScore"] = value(r.counterForgeryScore);
   out["recaptureScore"] = value(r.recaptureScore);
+}
+
+}  // namespace
+
+Json toJson(const ElectronicResult& r) {
+  Json out;
+  putNames(out, r);
+  putParticulars(out, r);
+  out["mrz"] = value(r.mrz);
+  out["faceImage"] = value(r.faceImage);
+  out["signatures"] = value(r.signatures);
+  out["verification"] = r.forgeryResult ? toJson(*r.forgeryResult) : Json();
+  return out;
+}
+
+Json toJson(const ForgeryResults& r) {
+  Json out;
+  out["chipCheckResult"] = value(r.chipCheckResult);
+  putScores(out, r);
   out["isChipAuthenticated"] = r.isChipAuthenticated;
   out["isActiveAuthenticated"] = r.isActiveAuthenticated;
   if (r.hashVerifications) {
-    nlohmann::ordered_json hashes;
+    Json hashes;
     for (const auto& [group, match] : *r.hashVerifications) hashes["DG" + std::to_string(group)] = match;
     out["hashVerifications"] = hashes;
   } else {
@@ -70,25 +85,18 @@ nlohmann::ordered_json toJson(const ForgeryResults& r) {
   if (r.hashVerifications) {
     for (const auto& entry : *r.hashVerifications) hashesMatch = hashesMatch && entry.second;
   }
-  out["passiveAuthentication"] = !r.hashVerifications                                ? nlohmann::ordered_json()
+  out["passiveAuthentication"] = !r.hashVerifications                                ? Json()
                                  : r.chipCheckResult == "Verified" && hashesMatch ? "passed"
                                                                                   : "not passed";
   return out;
 }
 
-nlohmann::ordered_json toJson(const OpticalResult& r) {
-  nlohmann::ordered_json out;
-  out["documentType"] = value(r.documentType);
-  out["documentNumber"] = value(r.documentNumber);
-  out["givenNames"] = value(r.givenNames);
-  out["surname"] = value(r.surname);
+Json toJson(const OpticalResult& r) {
+  Json out;
+  putNames(out, r);
   out["fullName"] = value(r.fullName);
   out["ararbicName"] = value(r.ararbicName);
-  out["gender"] = value(r.gender);
-  out["dateOfBirth"] = value(r.dateOfBirth);
-  out["dateOfExpiry"] = value(r.dateOfExpiry);
-  out["nationality"] = value(r.nationality);
-  out["issuingState"] = value(r.issuingState);
+  putParticulars(out, r);
   out["personalNumber"] = value(r.personalNumber);
   out["optionalField1"] = value(r.optionalField1);
   out["optionalField2"] = value(r.optionalField2);
@@ -100,13 +108,8 @@ nlohmann::ordered_json toJson(const OpticalResult& r) {
   out["faceImage"] = value(r.faceImage);
   out["documentImage"] = value(r.documentImage);
   out["documentBackImage"] = value(r.documentBackImage);
-  if (r.forgeryResult) {
-    out["forgeryResult"] = {{"forgeryScore", value(r.forgeryResult->forgeryScore)},
-                            {"counterForgeryScore", value(r.forgeryResult->counterForgeryScore)},
-                            {"recaptureScore", value(r.forgeryResult->recaptureScore)}};
-  } else {
-    out["forgeryResult"] = nullptr;
-  }
+  out["forgeryResult"] = nullptr;
+  if (r.forgeryResult) putScores(out["forgeryResult"], *r.forgeryResult);
   return out;
 }
 

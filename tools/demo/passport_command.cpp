@@ -69,11 +69,8 @@ demo::CommandLine commandLine(Options& options) {
                                                                          {"electronic", PassportScanningType::electronic},
                                                                          {"auto", PassportScanningType::automatic},
                                                                          {"chip", PassportScanningType::chip}},
-              options.type)
-      .choice("--source",
-              std::vector<std::pair<std::string, ScannerSource>>{{"camera", ScannerSource::camera},
-                                                                  {"gallery", ScannerSource::gallery}},
-              options.source)
+              options.type);
+  demo::declareSource(line, options.source)
       .value("--frames", "DIR", options.frames)
       .value("--video", "FILE", options.video)
       .value("--image", "FILE", options.image)
@@ -218,10 +215,8 @@ int demo::runPassport(int argc, char** argv) {
 
   // The photo library answers with the chosen picture (or the generated page).
   const std::string picture = !options.image.empty() ? options.image : pageFile.string();
-  const std::filesystem::path out =
-      options.host.out.empty() ? scratchDirectory("out") : std::filesystem::path(options.host.out);
   auto delegate = std::make_shared<demo::DocumentDelegate>(
-      out, [](const OpticalResult* optical, const ElectronicResult* electronic) {
+      outDirectory(options.host), [](const OpticalResult* optical, const ElectronicResult* electronic) {
     demo::NamedImages images;
     if (optical) {
       images.emplace_back("page", optical->documentImage);
