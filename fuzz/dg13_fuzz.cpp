@@ -4,6 +4,7 @@
 #include "fuzz_input.hpp"
 #include "openssl_errors.hpp"
 #include "passport/data_group_13.hpp"
+#include "passport/data_group_parser.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "quiet_log.hpp"
 
@@ -24,13 +25,16 @@ Bytes withLength(std::uint8_t tag, const Bytes& value) {
   return out;
 }
 
-Bytes dg1For(const std::string& state) {
+// DG1 of a chip of `state`, parsed once: the input is DG13 alone.
+DataGroupPtr dg1For(const std::string& state) {
   const std::string mrz =
       "P<" + state + "ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C<3UTO6908061F9406236ZE184226B<<<<<14";
   const Bytes text(mrz.begin(), mrz.end());
   Bytes inner{0x5F, 0x1F, static_cast<std::uint8_t>(text.size())};
   inner.insert(inner.end(), text.begin(), text.end());
-  return withLength(0x61, inner);
+  auto group = DataGroupParser::parse(withLength(0x61, inner));
+  if (!group) __builtin_trap();
+  return std::move(group).value();
 }
 
 }  // namespace
@@ -44,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)DataGroup::make<DataGroup13>(bytes);
 
   const Bytes dg13 = withLength(0x6D, bytes);
-  for (const char* state : {"QAT", "LBN"}) {
+  static const DataGroupPtr kDg1s[] = {dg1For("QAT"), dg1For("LBN")};
+  for (const auto& dg1 : kDg1s) {
     NFCPassportModel model;
-    if (!storeChipFile(model, DataGroupId::DG1, dg1For(state)).ok()) __builtin_trap();
+    model.storeDataGroup(DataGroupId::DG1, dg1);
     if (!storeChipFile(model, DataGroupId::DG13, dg13).ok()) continue;
     (void)model.dg13ArabicData();
     (void)model.electronicResult();

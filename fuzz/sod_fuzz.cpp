@@ -6,6 +6,7 @@
 #include "devkit/chip_fixture.hpp"
 #include "fuzz_input.hpp"
 #include "openssl_errors.hpp"
+#include "passport/data_group_parser.hpp"
 #include "passport/nfc_passport_model.hpp"
 #include "quiet_log.hpp"
 
@@ -13,9 +14,22 @@ using namespace ardenlume;
 
 namespace {
 
+// The chip's own data groups are parsed once: only the security object
+// changes from input to input, and parsing DG15's key would be most of the work.
 struct Chip {
   devkit::ChipFixture fixture = devkit::buildChipFixture();
   std::optional<MasterList> masterList = MasterList::fromPem(fixture.masterListPem);
+  std::vector<std::pair<DataGroupId, DataGroupPtr>> dataGroups = parsed(fixture);
+
+  static std::vector<std::pair<DataGroupId, DataGroupPtr>> parsed(const devkit::ChipFixture& fixture) {
+    std::vector<std::pair<DataGroupId, DataGroupPtr>> groups;
+    for (const auto& [number, bytes] : fixture.dataGroups) {
+      auto group = DataGroupParser::parse(bytes);
+      if (!group) __builtin_trap();
+      groups.emplace_back(static_cast<DataGroupId>(number), std::move(group).value());
+    }
+    return groups;
+  }
 };
 
 const Chip& chip() {
@@ -32,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)NFCPassportModel::readSODHashes(bytes);
 
   NFCPassportModel model;
-  for (const auto& [number, group] : chip().fixture.dataGroups) {
-    if (!storeChipFile(model, static_cast<DataGroupId>(number), group).ok()) __builtin_trap();
-  }
+  for (const auto& [id, group] : chip().dataGroups) model.storeDataGroup(id, group);
   if (!storeChipFile(model, DataGroupId::SOD, bytes).ok()) return 0;
   for (bool usesOpenSSL : {true, false}) {
     model.runPassiveAuthentication(&*chip().masterList, usesOpenSSL);

@@ -49,7 +49,7 @@ std::vector<std::string> mrzLines(const RecognitionCandidates& candidates) {
       if (lines.size() >= format.lines) break;
       for (const std::string& candidate : observation) {
         std::string line = removingWhitespace(candidate);
-        if (text::graphemes(line).size() == format.length) {
+        if (text::graphemeCount(line) == format.length) {
           lines.push_back(std::move(line));
           break;
         }

@@ -27,7 +27,7 @@ std::vector<std::string> chunked(const std::string& text, std::size_t size) {
 std::string mrzLineLayout(const std::string& text) {
   std::string flat = text;
   flat.erase(std::remove(flat.begin(), flat.end(), '\n'), flat.end());
-  const std::size_t count = text::graphemes(flat).size();
+  const std::size_t count = text::graphemeCount(flat);
   std::size_t lineLength = 0;
   if (count == 90) lineLength = 30;
   else if (count == 72) lineLength = 36;

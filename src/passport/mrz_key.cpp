@@ -9,7 +9,7 @@ namespace {
 
 // The first `width` characters, padded with fillers when shorter.
 std::string fitted(const std::string& text, std::size_t width) {
-  const auto characters = text::graphemes(text);
+  const auto characters = text::graphemes(text, width);
   std::string out;
   for (std::size_t i = 0; i < width; ++i) out += i < characters.size() ? characters[i] : "<";
   return out;

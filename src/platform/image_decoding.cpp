@@ -122,8 +122,10 @@ std::optional<Image> decodeJpeg2000(const Bytes& bytes, OPJ_CODEC_FORMAT format)
   if (opj_setup_decoder(codec.get(), &parameters) == 0) return std::nullopt;
 
   MemoryStream memory{&bytes};
-  std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, 1),
-                                                                      opj_stream_destroy);
+  // The stream's buffer need not outgrow the bytes it serves (a chip face is a
+  // few kilobytes; the library's default buffer is a megabyte).
+  const auto chunk = std::clamp<std::size_t>(bytes.size(), 1, OPJ_J2K_STREAM_CHUNK_SIZE);
+  std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(opj_stream_create(chunk, 1), opj_stream_destroy);
   if (!stream) return std::nullopt;
   opj_stream_set_user_data(stream.get(), &memory, nullptr);
   opj_stream_set_user_data_length(stream.get(), bytes.size());
