@@ -25,20 +25,25 @@ run_one() {
 }
 export -f run_one
 export build seconds root
+# Freed memory stays with the process: handing it back to the system after
+# every few seconds made each input fault its pages in afresh, which on a VM
+# cost more than the targets' own work. Detection is unchanged.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_release_to_os_interval_ms=-1}
 
 ls "$build"/fuzz/ardenlume_fuzz_* | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
 # Crashes, leaks, hangs (over the 25 s timeout) and memory exhaustion are
 # findings; a slow unit is listed apart, as it can come of a busy machine.
 found=0
-printf '%-24s %14s %9s %11s\n' target executions findings slow-units
+printf '%-24s %14s %9s %9s %11s\n' target executions execs/s findings slow-units
 for log in "$build"/fuzz-logs/*.log; do
   family=$(basename "$log" .log)
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | tail -1 | awk '{print $2}')
   findings=$(find "$build/fuzz-findings" -type f \( -name "$family-crash-*" -o -name "$family-leak-*" \
     -o -name "$family-timeout-*" -o -name "$family-oom-*" \) | wc -l)
   slow=$(find "$build/fuzz-findings" -type f -name "$family-slow-unit-*" | wc -l)
-  printf '%-24s %14s %9s %11s\n' "$family" "${runs:-?}" "$findings" "$slow"
+  printf '%-24s %14s %9s %9s %11s\n' "$family" "${runs:-?}" "${rate:-?}" "$findings" "$slow"
   found=$((found + findings))
 done
 [ "$found" -eq 0 ]
