@@ -57,18 +57,12 @@ TEST_F(PassportFlowTest, ElectronicPassportEndsInOneSuccessWithChipResultAndMerg
     answerClassification(h);
     ASSERT_TRUE(h.top<NFCScannerViewController>());
     ASSERT_TRUE(h.chip->hasPending());
+    h.http->queueReply("/DecodeImage", 200,
+                       nlohmann::json{{"Status", "true"}, {"Image", *platform::jpegBase64(testing::pageImage())}}.dump());
+    h.http->queueReply("/DSChecker", 200, nlohmann::json{{"Status", "TRUE"}, {"Message", "trusted"}}.dump());
     h.chip->succeed(h.chip->next(), testing::chipModel(testing::kMrz, c.faceDecodesOnDevice));
     h.t.loop->runUntilIdle();
-    while (h.http->pendingCount() != 0) {
-      auto& request = h.http->next();
-      if (request.path == "/DecodeImage") {
-        h.http->respond(request, 200,
-                        nlohmann::json{{"Status", "true"}, {"Image", *platform::jpegBase64(testing::pageImage())}}.dump());
-      } else {
-        h.http->respond(request, 200, nlohmann::json{{"Status", "TRUE"}, {"Message", "trusted"}}.dump());
-      }
-      h.t.loop->runUntilIdle();
-    }
+    EXPECT_EQ(h.http->pendingCount(), 0u);
     EXPECT_EQ(h.http->paths(), c.paths);
     ASSERT_EQ(h.delegate->calls.size(), 1u);
     const auto& call = h.delegate->calls[0];

@@ -112,6 +112,12 @@ platform::CancelablePtr ScriptedHttpClient::record(ScriptedRequest request, plat
     s->completion->complete(HttpOutcome{std::nullopt, "Timeout was reached"});
   });
   requests_.push_back(std::move(request));
+  if (auto queued = queuedReplies_.find(requests_.back().path);
+      queued != queuedReplies_.end() && !queued->second.empty()) {
+    auto [status, body] = std::move(queued->second.front());
+    queued->second.pop_front();
+    respond(requests_.back(), status, std::move(body));
+  }
   return platform::makeCancelable([weak] {
     if (auto s = weak.lock()) {
       s->completion->cancel();
@@ -146,6 +152,16 @@ void ScriptedHttpClient::answer(std::string_view path, std::string body, long st
   EXPECT_EQ(request.path, path);
   respond(request, status, std::move(body));
   loop_->runUntilIdle();
+}
+
+void ScriptedHttpClient::queueReply(const std::string& path, long status, std::string body) {
+  for (auto& request : requests_) {
+    if (request.path == path && !request.isAnswered() && !request.isCancelled()) {
+      respond(request, status, std::move(body));
+      return;
+    }
+  }
+  queuedReplies_[path].emplace_back(status, std::move(body));
 }
 
 void ScriptedHttpClient::respond(ScriptedRequest& request, long status, std::string body,

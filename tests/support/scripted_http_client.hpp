@@ -7,7 +7,8 @@
 //   http.respond(req, 200, body);
 //   dispatcher.runUntilIdle();
 //
-// or, in one step, `http.answer("/GetKey", body)`.
+// or, in one step, `http.answer("/GetKey", body)`; or ahead of time, for
+// requests whose order does not matter, `http.queueReply("/GetKey", 200, body)`.
 //
 // Completions go through the virtual dispatcher's main loop. A request that is
 // not answered within its session's time-out (virtual seconds) fails with
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,9 @@ class ScriptedHttpClient final : public platform::HttpClient {
   // Answers the oldest waiting request, which the test expects to be sent to
   // `path`, with `status` and `body` ("text/html"), and runs the loop until idle.
   void answer(std::string_view path, std::string body, long status = 200);
+  // Answers the requests to `path`, as they come, with the replies queued for
+  // it in queuing order ("text/html"); a request already waiting takes one at once.
+  void queueReply(const std::string& path, long status, std::string body);
 
   [[nodiscard]] const std::shared_ptr<platform::VirtualDispatcher>& loop() const { return loop_; }
 
@@ -85,6 +90,7 @@ class ScriptedHttpClient final : public platform::HttpClient {
   std::shared_ptr<platform::VirtualDispatcher> loop_;
   platform::HttpHeaders defaults_;
   std::deque<ScriptedRequest> requests_;  // a deque: references stay valid as it grows
+  std::map<std::string, std::deque<std::pair<long, std::string>>, std::less<>> queuedReplies_;
   ScriptedRequest placeholder_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // sessions may outlive the client
 };
