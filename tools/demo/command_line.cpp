@@ -1,5 +1,7 @@
 #include "command_line.hpp"
 
+#include <iostream>
+
 namespace ardenlume::demo {
 
 CommandLine& CommandLine::add(std::string name, std::string placeholder,
@@ -71,6 +73,11 @@ std::string CommandLine::usage() const {
     text += "[" + option.name + (value.empty() ? "" : " " + value) + "]";
   }
   return text;
+}
+
+int usageError(const std::string& subcommand, const CommandLine& line) {
+  std::cerr << "usage: ardenlume-demo " << subcommand << " " << line.usage() << "\n";
+  return 2;
 }
 
 CommandLine& declareSource(CommandLine& line, ScannerSource& target) {

@@ -56,6 +56,10 @@ class CommandLine {
   std::vector<Option> options_;
 };
 
+// The end of a run whose command line is wrong: "usage: ardenlume-demo
+// <subcommand> <usage>" on standard error, and exit status 2.
+int usageError(const std::string& subcommand, const CommandLine& line);
+
 // `--source camera|gallery`: where a document flow takes its pictures from.
 CommandLine& declareSource(CommandLine& line, ScannerSource& target);
 

@@ -15,7 +15,6 @@
 // kit's log lines go to standard error.
 
 #include <chrono>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,10 +125,8 @@ std::string demo::idCardUsage() {
 
 int demo::runIdCard(int argc, char** argv) {
   Options options;
-  if (!commandLine(options).parse(argc, argv) || options.country.empty()) {
-    std::cerr << "usage: ardenlume-demo idcard " << idCardUsage() << "\n";
-    return 2;
-  }
+  const auto line = commandLine(options);
+  if (!line.parse(argc, argv) || options.country.empty()) return usageError("idcard", line);
   routeLogToStandardError(options.host.verbose);
   auto host = makeDemoEnvironment(options.host.caFile);
   auto& env = *host.env;

@@ -131,10 +131,8 @@ std::string demo::matchUsage() {
 int demo::runMatch(int argc, char** argv) {
   Options options;
   // A selfie is a photo or a video, not both.
-  if (!commandLine(options).parse(argc, argv) || (!options.selfie.empty() && !options.video.empty())) {
-    std::cerr << "usage: ardenlume-demo match " << matchUsage() << "\n";
-    return 2;
-  }
+  const auto line = commandLine(options);
+  if (!line.parse(argc, argv) || (!options.selfie.empty() && !options.video.empty())) return usageError("match", line);
   if (!options.video.empty()) options.media = MatcherInputMediaType::video;
   const std::string portrait = devkit::facePhotoPath().string();
   if (options.reference.empty()) options.reference = portrait;

@@ -132,10 +132,8 @@ std::string demo::passportUsage() {
 
 int demo::runPassport(int argc, char** argv) {
   Options options;
-  if (!commandLine(options).parse(argc, argv)) {
-    std::cerr << "usage: ardenlume-demo passport " << passportUsage() << "\n";
-    return 2;
-  }
+  const auto line = commandLine(options);
+  if (!line.parse(argc, argv)) return usageError("passport", line);
   if (options.pcsc && !options.chip.empty()) {
     std::cerr << "ardenlume-demo passport: --pcsc reads a card, --chip reads files; give one of them\n";
     return 2;
