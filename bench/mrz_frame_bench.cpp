@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "extensions/image_helpers.hpp"
 #include "logging/log.hpp"
 #include "platform/haar_face_detector.hpp"
+#include "platform/image_crop.hpp"
 #include "platform/lbp_face_detector.hpp"
 #include "platform/mrz_format_decoder.hpp"
 #include "platform/mrz_line_reader.hpp"
@@ -51,6 +53,8 @@ struct Path {
 
 struct Outcome {
   double milliseconds = 0;
+  // Face check, text band, recognition (with its filters).
+  double faceMs = 0, bandMs = 0, readMs = 0;
   bool face = false, band = false;
   std::vector<std::string> lines;
 };
@@ -58,19 +62,28 @@ struct Outcome {
 // One frame through the screen's checks, as the MRZ screen runs them.
 Outcome runFrame(const Path& path, const devkit::MrzTestFrame& frame) {
   Outcome out;
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  const auto start = Clock::now();
   const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
-  const auto crop = platform::imageFromMat(platform::matView(*frame.frame)(cut));
-  if (cropFace(crop, *path.faces)) {
+  const auto crop = platform::cropped(frame.frame, {static_cast<double>(cut.x), static_cast<double>(cut.y),
+                                                    static_cast<double>(cut.width), static_cast<double>(cut.height)});
+  const bool face = cropFace(crop, *path.faces) != nullptr;
+  out.faceMs = since(start);
+  if (face) {
     out.face = true;
+    const auto bandStart = Clock::now();
     detectTextRegion(crop, *path.text, [&](platform::ImagePtr band) {
+      out.bandMs = since(bandStart);
       if (!band) return;
       out.band = true;
+      const auto readStart = Clock::now();
       auto helper = OcrHelper::make(path.text, false);
       helper->recognize(band, [&](ArdenlumeNetworkResult<RecognitionCandidates> result) {
         if (result.isSuccess()) out.lines = mrzLines(result.value());
         checkMRZText(result, [](bool) {});
       });
+      out.readMs = since(readStart);
     });
   }
   out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -85,12 +98,15 @@ double percentile(std::vector<double> v, double p) {
 }
 
 struct Tally {
-  std::vector<double> times;
+  std::vector<double> times, faceTimes, bandTimes, readTimes;
   int frames = 0, faces = 0, bands = 0, linesTotal = 0, linesExact = 0, wrongButValid = 0, unread = 0;
   long charsTotal = 0, charsRight = 0;
 
   void add(const Outcome& o, const devkit::MrzTestFrame& frame) {
     times.push_back(o.milliseconds);
+    faceTimes.push_back(o.faceMs);
+    bandTimes.push_back(o.bandMs);
+    readTimes.push_back(o.readMs);
     ++frames;
     faces += o.face;
     bands += o.band;
@@ -114,6 +130,8 @@ struct Tally {
                 set, path, frames, median, median / kFrameIntervalMs, p90, p90 / kFrameIntervalMs, faces, bands,
                 100.0 * linesExact / std::max(1, linesTotal), 100.0 * static_cast<double>(charsRight) / static_cast<double>(std::max(1L, charsTotal)),
                 unread, wrongButValid);
+    std::printf("%-9s %-22s median ms: face %.1f, band %.1f, recognition %.1f\n", set, path, percentile(faceTimes, 0.5),
+                percentile(bandTimes, 0.5), percentile(readTimes, 0.5));
   }
 };
 
@@ -148,20 +166,34 @@ void oneThread() {
 // Where characters are lost on the way through the reader: finding the zone,
 // fitting each line's grid, classifying its cells, decoding.
 void printStages(devkit::MrzFrameSet set, const std::vector<devkit::MrzTestFrame>& frames,
-                 const platform::MrzGlyphClassifier& classifier) {
+                 const platform::MrzGlyphClassifier& classifier, const std::string& dump) {
+  int index = -1;
   int noZone = 0, wrongLineCount = 0, undecoded = 0, decodedRight = 0, decodedWrong = 0;
   int linesSeen = 0, gridWrong = 0, gridRight = 0;
   long cellsRight = 0, cellsTotal = 0;
   for (const auto& frame : frames) {
     const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
     const cv::Mat grey = platform::greyMat(platform::matView(*frame.frame)(cut));
+    ++index;
     const auto zone = platform::findMrzZone(grey, classifier);
-    if (!zone) {
-      ++noZone;
-      continue;
-    }
-    if (zone->lines.size() != frame.truth.size()) {
-      ++wrongLineCount;
+    if (!zone || zone->lines.size() != frame.truth.size()) {
+      ++(zone ? wrongLineCount : noZone);
+      // The cut-out with the candidate lines drawn in, for a look.
+      if (!dump.empty()) {
+        cv::Mat marked;
+        cv::cvtColor(grey, marked, cv::COLOR_GRAY2BGR);
+        for (const auto& line : platform::findMrzLineCandidates(grey)) {
+          cv::Point2f corners[4];
+          line.box().points(corners);
+          for (int k = 0; k < 4; ++k) cv::line(marked, corners[k], corners[(k + 1) % 4], cv::Scalar(0, 0, 255), 1);
+        }
+        if (zone) {
+          for (const auto& line : zone->lines) cv::circle(marked, line.centre, 4, cv::Scalar(0, 200, 0), cv::FILLED);
+        }
+        const std::string name = dump + "/stages-" + devkit::mrzFrameSetName(set) + "-" + std::to_string(index) + "-" +
+                                 frame.format + (zone ? "-lines" : "-nozone") + ".png";
+        (void)devkit::writeImage(platform::imageFromMat(marked), name);
+      }
       continue;
     }
     if (!zone->text) ++undecoded;
@@ -254,7 +286,7 @@ int main(int argc, char** argv) {
   for (auto set : {devkit::MrzFrameSet::clean, devkit::MrzFrameSet::degraded, devkit::MrzFrameSet::hostile}) {
     const auto frames = devkit::mrzTestFrames(set, count, seed);
     if (stages) {
-      printStages(set, frames, *platform::MrzGlyphClassifier::create(platform::MrzGlyphClassifier::findFont()));
+      printStages(set, frames, *platform::MrzGlyphClassifier::create(platform::MrzGlyphClassifier::findFont()), dump);
       continue;
     }
     for (const Path& path : paths) {

@@ -33,6 +33,88 @@ int transitions(const cv::Mat& ink, const cv::RotatedRect& box) {
   return best;
 }
 
+// Below this the black-hat response is paper grain, not print.
+constexpr double kFaintestPrint = 12;
+
+// Rises and falls of the print along the line, from the ink summed across
+// it: characters blurred or printed so bold that they touch still swing,
+// an edge or a rule stays flat.
+int swings(const cv::Mat& print, const cv::RotatedRect& box) {
+  const int length = static_cast<int>(box.size.width), height = std::max(2, static_cast<int>(box.size.height));
+  if (length < 4) return 0;
+  cv::Mat toStrip = cv::getRotationMatrix2D(box.center, box.angle, 1.0);
+  toStrip.at<double>(0, 2) += length / 2.0 - box.center.x;
+  toStrip.at<double>(1, 2) += height / 2.0 - box.center.y;
+  cv::Mat strip, profile;
+  cv::warpAffine(print, strip, toStrip, cv::Size(length, height), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+  cv::reduce(strip, profile, 0, cv::REDUCE_AVG, CV_32F);
+  double low = 0, high = 0;
+  cv::minMaxLoc(profile, &low, &high);
+  const double mean = cv::mean(profile)[0];
+  const double band = std::max(0.15 * (high - low), 0.12 * mean);
+  int count = 0;
+  bool up = false;
+  for (int x = 0; x < profile.cols; ++x) {
+    const double v = profile.at<float>(0, x);
+    if (!up && v > mean + band) {
+      up = true;
+      ++count;
+    } else if (up && v < mean - band) {
+      up = false;
+    }
+  }
+  return count;
+}
+
+// Long thin runs of marks in one binarisation of the half-size view, in its pixels.
+std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, double W) {
+  std::vector<MrzLineCandidate> out;
+  // Upright runs taller than any character are page edges and the dark strip
+  // beyond them; left in, they join every line they touch.
+  cv::Mat upright;
+  cv::morphologyEx(ink, upright, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, odd(0.05 * W))));
+  const cv::Mat glyphInk = ink - upright;
+  // Characters joined into lines; hairlines (edges, rules) opened away.
+  cv::Mat joined;
+  cv::morphologyEx(glyphInk, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.03 * W), 1)));
+  cv::morphologyEx(joined, joined, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, 3)));
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i) {
+    const cv::Rect bounds(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                          stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (bounds.width < 0.3 * W) continue;
+    std::vector<cv::Point> points;
+    cv::findNonZero(labels(bounds) == i, points);
+    if (points.size() < 20) continue;
+    cv::RotatedRect box = cv::minAreaRect(points);
+    if (box.size.width < box.size.height) {
+      std::swap(box.size.width, box.size.height);
+      box.angle += 90;
+    }
+    while (box.angle > 45) box.angle -= 180;
+    while (box.angle < -45) box.angle += 180;
+    if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 6 * box.size.height ||
+        box.size.height > 0.08 * W) {
+      continue;
+    }
+    box.center += cv::Point2f(static_cast<float>(bounds.x), static_cast<float>(bounds.y));
+    // Characters, not a solid bar or an edge: marks along the line and ink
+    // that leaves gaps, or at least print that swings along it.
+    const double expectedCharacters = box.size.width / box.size.height;
+    const double fill = cv::countNonZero(glyphInk(bounds) & (labels(bounds) == i)) / static_cast<double>(points.size());
+    const bool marks = transitions(glyphInk, box) >= 0.45 * expectedCharacters && fill <= 0.8;
+    if (!marks && swings(print, box) < 0.5 * expectedCharacters) continue;
+    MrzLineCandidate line;
+    line.centre = box.center;
+    line.length = box.size.width;
+    line.height = box.size.height;
+    line.angleDegrees = box.angle;
+    out.push_back(line);
+  }
+  return out;
+}
+
 bool compatible(const MrzLineCandidate& a, const MrzLineCandidate& b) {
   const double h = (a.height + b.height) / 2;
   if (std::abs(a.length / b.length - 1) > 0.15) return false;
@@ -56,48 +138,32 @@ std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
   else small = grey;
   const double W = small.cols;
   // Dark marks narrower and lower than the kernel: print, whatever the light.
-  cv::Mat ink;
-  cv::morphologyEx(small, ink, cv::MORPH_BLACKHAT,
+  cv::Mat print;
+  cv::morphologyEx(small, print, cv::MORPH_BLACKHAT,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.06 * W), odd(0.045 * W))));
-  cv::threshold(ink, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  // Characters joined into lines; hairlines (edges, rules) opened away.
-  cv::Mat joined;
-  cv::morphologyEx(ink, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.03 * W), 1)));
-  cv::morphologyEx(joined, joined, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, 3)));
-  cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
-  for (int i = 1; i < count; ++i) {
-    const cv::Rect bounds(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                          stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    if (bounds.width < 0.3 * W) continue;
-    std::vector<cv::Point> points;
-    cv::findNonZero(labels(bounds) == i, points);
-    if (points.size() < 20) continue;
-    cv::RotatedRect box = cv::minAreaRect(points);
-    if (box.size.width < box.size.height) {
-      std::swap(box.size.width, box.size.height);
-      box.angle += 90;
+  // One threshold for the whole picture drops faint or thin print next to a
+  // dark photo; one against the strongest print nearby keeps it. Lines found
+  // either way are candidates.
+  cv::Mat globalInk;
+  cv::threshold(print, globalInk, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  cv::Mat nearby;
+  cv::dilate(print, nearby, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.12 * W), odd(0.05 * W))));
+  cv::max(nearby, kFaintestPrint, nearby);
+  cv::Mat localInk;
+  cv::compare(print, nearby * 0.4, localInk, cv::CMP_GT);
+  for (const cv::Mat& ink : {globalInk, localInk}) {
+    for (const auto& line : linesIn(ink, print, W)) {
+      const bool seen = std::any_of(out.begin(), out.end(), [&](const MrzLineCandidate& other) {
+        return cv::norm(other.centre - line.centre) < other.height && std::abs(other.length / line.length - 1) < 0.1;
+      });
+      if (!seen) out.push_back(line);
     }
-    while (box.angle > 45) box.angle -= 180;
-    while (box.angle < -45) box.angle += 180;
-    if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 6 * box.size.height ||
-        box.size.height > 0.08 * W) {
-      continue;
-    }
-    box.center += cv::Point2f(static_cast<float>(bounds.x), static_cast<float>(bounds.y));
-    // Characters, not a solid bar or an edge: marks along the line, and ink
-    // that leaves gaps.
-    const double expectedCharacters = box.size.width / box.size.height;
-    if (transitions(ink, box) < 0.45 * expectedCharacters) continue;
-    const double fill = cv::countNonZero(ink(bounds) & (labels(bounds) == i)) / static_cast<double>(points.size());
-    if (fill > 0.8) continue;
-    MrzLineCandidate line;
-    line.centre = box.center * static_cast<float>(1 / factor);
+  }
+  for (auto& line : out) {
+    line.centre *= static_cast<float>(1 / factor);
     // The run's outline hugs the characters only roughly at half size.
-    line.length = static_cast<float>(box.size.width / factor);
-    line.height = static_cast<float>(box.size.height / factor);
-    line.angleDegrees = box.angle;
-    out.push_back(line);
+    line.length = static_cast<float>(line.length / factor);
+    line.height = static_cast<float>(line.height / factor);
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.centre.y < b.centre.y; });
   return out;

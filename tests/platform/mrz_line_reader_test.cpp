@@ -32,7 +32,7 @@ MrzLineReader& reader() {
   return instance;
 }
 
-enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove };
+enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove, tableBesideTheLines };
 
 // A pale page with the zone drawn at 9 pixels per millimetre, and clutter near it.
 ImagePtr page(const std::vector<std::string>& lines, Clutter clutter) {
@@ -68,6 +68,13 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter) {
     case Clutter::cardEdgeBelow:
       // The dark table under the page's lower edge.
       image(cv::Rect(0, bottom + static_cast<int>(2.5 * ppm), image.cols, image.rows - bottom - static_cast<int>(2.5 * ppm)))
+          .setTo(cv::Scalar(40, 50, 60));
+      break;
+    case Clutter::tableBesideTheLines:
+      // The page ends just after the lines: a narrow strip of dark table
+      // that runs past both.
+      image(cv::Rect(static_cast<int>(6 * ppm) + width + static_cast<int>(1.5 * ppm), 0,
+                     static_cast<int>(2 * ppm), image.rows))
           .setTo(cv::Scalar(40, 50, 60));
       break;
     case Clutter::ruleAbove:
@@ -115,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
                                            ZoneCase{"StrayLineBelowVisa", kMrvB, Clutter::strayLineBelow},
                                            ZoneCase{"StrayLineAboveCard", kTd1, Clutter::strayLineAbove},
                                            ZoneCase{"CardEdgeBelowPassport", kTd3, Clutter::cardEdgeBelow},
-                                           ZoneCase{"RuleAbovePassport", kTd3, Clutter::ruleAbove}),
+                                           ZoneCase{"RuleAbovePassport", kTd3, Clutter::ruleAbove},
+                                           ZoneCase{"TableBesideThePassportLines", kTd3, Clutter::tableBesideTheLines},
+                                           ZoneCase{"TableBesideTheCardLines", kTd1, Clutter::tableBesideTheLines}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
