@@ -92,15 +92,6 @@ struct IDFlowHarness : FlowHarness {
     http->answer(path, body);
   }
 
-  bool pressAlert(const std::string& title, const std::string& action = "OK") {
-    auto nav = idFlow();
-    auto alert = nav ? std::dynamic_pointer_cast<platform::AlertController>(nav->presentedViewController()) : nullptr;
-    if (!alert || alert->title != std::optional<std::string>(title)) return false;
-    const bool pressed = alert->pressAction(action);
-    t.loop->runUntilIdle();
-    return pressed;
-  }
-
   void tapProceed() {
     auto preview = std::dynamic_pointer_cast<DocumentPreviewViewController>(idFlow()->topViewController());
     ASSERT_TRUE(preview) << "no preview on top";

@@ -138,11 +138,13 @@ struct FlowHarness {
     http->answer("/GetKey", nlohmann::json{{"Status", "true"}, {"Key", kFlowKey}}.dump());
     pressGuidelinesOK();
   }
-  bool pressGuidelinesOK() {
+  bool pressGuidelinesOK() { return pressAlert("Guidelines"); }
+  // Presses `action` on the flow's alert titled `title`; false when there is no such alert or action.
+  bool pressAlert(const std::string& title, const std::string& action = "OK") {
     auto nav = flow();
     auto alert = nav ? std::dynamic_pointer_cast<platform::AlertController>(nav->presentedViewController()) : nullptr;
-    if (!alert || alert->title != std::optional<std::string>("Guidelines")) return false;
-    const bool pressed = alert->pressAction("OK");
+    if (!alert || alert->title != std::optional<std::string>(title)) return false;
+    const bool pressed = alert->pressAction(action);
     t.loop->runUntilIdle();
     return pressed;
   }

@@ -57,9 +57,9 @@ TEST_F(PassportFlowTest, ElectronicPassportEndsInOneSuccessWithChipResultAndMerg
     answerClassification(h);
     ASSERT_TRUE(h.top<NFCScannerViewController>());
     ASSERT_TRUE(h.chip->hasPending());
-    h.http->queueReply("/DecodeImage", 200,
+    h.http->queueReply("/DecodeImage",
                        nlohmann::json{{"Status", "true"}, {"Image", *platform::jpegBase64(testing::pageImage())}}.dump());
-    h.http->queueReply("/DSChecker", 200, nlohmann::json{{"Status", "TRUE"}, {"Message", "trusted"}}.dump());
+    h.http->queueReply("/DSChecker", nlohmann::json{{"Status", "TRUE"}, {"Message", "trusted"}}.dump());
     h.chip->succeed(h.chip->next(), testing::chipModel(testing::kMrz, c.faceDecodesOnDevice));
     h.t.loop->runUntilIdle();
     EXPECT_EQ(h.http->pendingCount(), 0u);

@@ -154,7 +154,7 @@ void ScriptedHttpClient::answer(std::string_view path, std::string body, long st
   loop_->runUntilIdle();
 }
 
-void ScriptedHttpClient::queueReply(const std::string& path, long status, std::string body) {
+void ScriptedHttpClient::queueReply(const std::string& path, std::string body, long status) {
   for (auto& request : requests_) {
     if (request.path == path && !request.isAnswered() && !request.isCancelled()) {
       respond(request, status, std::move(body));

@@ -8,7 +8,7 @@
 //   dispatcher.runUntilIdle();
 //
 // or, in one step, `http.answer("/GetKey", body)`; or ahead of time, for
-// requests whose order does not matter, `http.queueReply("/GetKey", 200, body)`.
+// requests whose order does not matter, `http.queueReply("/GetKey", body)`.
 //
 // Completions go through the virtual dispatcher's main loop. A request that is
 // not answered within its session's time-out (virtual seconds) fails with
@@ -78,7 +78,7 @@ class ScriptedHttpClient final : public platform::HttpClient {
   void answer(std::string_view path, std::string body, long status = 200);
   // Answers the requests to `path`, as they come, with the replies queued for
   // it in queuing order ("text/html"); a request already waiting takes one at once.
-  void queueReply(const std::string& path, long status, std::string body);
+  void queueReply(const std::string& path, std::string body, long status = 200);
 
   [[nodiscard]] const std::shared_ptr<platform::VirtualDispatcher>& loop() const { return loop_; }
 
