@@ -15,6 +15,7 @@
 #include "network/passport_scanner_api_manager.hpp"
 #include "network/qid_detail_back_response.hpp"
 #include "network/qid_detail_response.hpp"
+#include "network/reply_reader.hpp"
 #include "network/reply_validation.hpp"
 #include "quiet_log.hpp"
 
@@ -33,6 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!reply.body) return 0;
   const std::string& body = *reply.body;
 
+  // A body that is not JSON fails every model at the same parse, before any
+  // model is reached: it is decoded once, and must fail as such. Only JSON
+  // goes on through every model (most inputs are not JSON, and nine parses
+  // of each were most of the work).
+  if (!body.empty() && !nlohmann::json::accept(body)) {
+    const auto failed = decodeReply<GetKeyResponse>(body);
+    if (failed.isSuccess() || failed.error().localizedDescription() !=
+                                  std::string("Network Error: ") + kDecodingFailurePrefix +
+                                      "The given data was not valid JSON.") {
+      __builtin_trap();
+    }
+    return 0;
+  }
   const auto page = std::make_shared<const platform::Image>(4, 4, 3, std::vector<std::uint8_t>(48, 128));
   if (auto key = decodeReply<GetKeyResponse>(body); key.isSuccess()) (void)key.value().keyResult();
   (void)decodeReply<CertificateCheckResponse>(body);
