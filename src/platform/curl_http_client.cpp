@@ -5,6 +5,7 @@
 // Outcomes are posted to the main run loop.
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "ardenlume/platform/http.hpp"
+#include "platform/curl_workers.hpp"
 #include "platform/http_default_headers.hpp"
 
 namespace ardenlume::platform {
@@ -24,6 +26,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using PendingOutcome = PendingCompletion<HttpOutcome>;
+
+std::atomic<int> runningWorkers{0};
 
 std::string clientToken() {
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -245,7 +249,13 @@ void serve(const std::shared_ptr<Engine>& engine, const std::filesystem::path& c
 class EngineOwner {
  public:
   explicit EngineOwner(std::filesystem::path caFile) : engine_(std::make_shared<Engine>()) {
-    std::thread([engine = engine_, caFile = std::move(caFile)] { serve(engine, caFile); }).detach();
+    runningWorkers.fetch_add(1);
+    std::thread([engine = engine_, caFile = std::move(caFile)]() mutable {
+      serve(engine, caFile);
+      engine.reset();  // the last owner cleans the multi handle up here
+      OPENSSL_thread_stop();
+      runningWorkers.fetch_sub(1);
+    }).detach();
   }
   ~EngineOwner() {
     {
@@ -364,6 +374,8 @@ class CurlHttpClient final : public HttpClient {
 };
 
 }  // namespace
+
+int runningCurlWorkers() { return runningWorkers.load(); }
 
 std::shared_ptr<HttpClient> makeCurlHttpClient(std::shared_ptr<Dispatcher> dispatcher, DeviceInfo device,
                                                CurlHttpClientOptions options) {

@@ -19,7 +19,9 @@ using std::chrono::milliseconds;
 using testing::LoopbackConnection;
 using testing::LoopbackServer;
 
-constexpr double kTimeoutSeconds = 1.0;
+// Long enough for a TLS handshake and a 32 MiB body on a loaded two-core
+// machine under the sanitizers, which count against the idle time-out too.
+constexpr double kTimeoutSeconds = 3.0;
 constexpr const char* kTransport = "Network Error: URLSessionTask failed with error: ";
 
 // Answers every request with `bytes`, then closes.
@@ -79,7 +81,9 @@ TEST_F(ServiceFaultMatrixTest, EachFaultEndsOnceWithItsErrorWithinTheTimeoutAndA
          if (c.readRequest().empty()) return;
          c.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 17\r\n\r\n");
          for (char byte : std::string(R"({"Status":"true"})")) {
-           if (!c.pause(milliseconds(1500)) || !c.send(std::string(1, byte))) return;
+           if (!c.pause(milliseconds(static_cast<int>(1500 * kTimeoutSeconds))) || !c.send(std::string(1, byte))) {
+             return;
+           }
          }
        },
        std::string(kTransport) + "Timeout was reached"},
