@@ -39,7 +39,7 @@ printf '%-24s %14s %9s %9s %11s\n' target executions execs/s findings slow-units
 for log in "$build"/fuzz-logs/*.log; do
   family=$(basename "$log" .log)
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  rate=$(grep 'stat::average_exec_per_sec:' "$log" | tail -1 | awk '{print $2}')
   findings=$(find "$build/fuzz-findings" -type f \( -name "$family-crash-*" -o -name "$family-leak-*" \
     -o -name "$family-timeout-*" -o -name "$family-oom-*" \) | wc -l)
   slow=$(find "$build/fuzz-findings" -type f -name "$family-slow-unit-*" | wc -l)
