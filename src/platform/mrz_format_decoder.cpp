@@ -76,6 +76,18 @@ std::vector<CheckedField> checkedFields(MrzFormat format) {
   return {};
 }
 
+// Surname and given names, padded with fillers to the field's end.
+Span nameField(MrzFormat format) {
+  switch (format) {
+    case MrzFormat::td1: return {2, 0, 30};
+    case MrzFormat::td2:
+    case MrzFormat::mrvB: return {0, 5, 31};
+    case MrzFormat::td3:
+    case MrzFormat::mrvA: return {0, 5, 39};
+  }
+  return {0, 5, 39};
+}
+
 std::string fieldText(const std::vector<std::string>& lines, const CheckedField& field) {
   std::string text;
   for (const Span& s : field.spans) text += lines[s.line].substr(s.start, s.length);
@@ -201,6 +213,7 @@ class Decoder {
         markCovered(field);
       }
     }
+    if (!padName() || !ofItsKind()) return std::nullopt;
     if (!confidentOutsideChecks()) return std::nullopt;
     MrzZoneText out;
     out.format = format_;
@@ -258,6 +271,44 @@ class Decoder {
     if (working.size() > 1 && working[1].loss - working[0].loss < 0.02F) return false;
     setGlyph(working[0].line, working[0].index, working[0].glyph);
     ++repairs_;
+    return true;
+  }
+
+  // The character sets weigh in while reading; a reading that still breaks
+  // them (a letter in a date, a digit in a name) is refused, for a check
+  // digit cannot tell E from 4 or O from 4 in the weights it sums.
+  bool ofItsKind() const {
+    const Layout& layout = layoutOf(format_);
+    for (std::size_t l = 0; l < text_.size(); ++l) {
+      for (std::size_t i = 0; i < text_[l].size(); ++i) {
+        const char kind = layout.kinds[l][i], c = text_[l][i];
+        // A date may leave unknown parts blank.
+        if (!(kind == 'N' && c == '<') && !usual(kind, c)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Name parts are parted by one filler and the surname by two: three in a
+  // row end the name, and the rest of the field is padding. A mark read
+  // there is the filler when that is a close second; otherwise the zone is
+  // not trusted, for no check digit covers the name.
+  bool padName() {
+    const Span name = nameField(format_);
+    const std::size_t end = name.start + name.length;
+    const std::size_t padding = text_[name.line].find("<<<", name.start);
+    if (padding == std::string::npos || padding >= end) return true;
+    constexpr int kFiller = kMrzGlyphCount - 1;
+    for (std::size_t i = padding + 3; i < end; ++i) {
+      const Cell& cell = cells_[name.line][i];
+      if (cell.chosen == kFiller) continue;
+      const auto filler = static_cast<std::size_t>(kFiller);
+      if (cell.raw[filler] < settings_.confidenceFloor || cell.best() - cell.adjusted[filler] > settings_.repairWindow) {
+        return false;
+      }
+      setGlyph(name.line, i, kFiller);
+      covered_[name.line][i] = true;
+    }
     return true;
   }
 

@@ -49,20 +49,26 @@ bool fitRobust(std::vector<cv::Point2d> points, double tolerance, double& c0, do
   return fitLine(points, c0, c1);
 }
 
-// x = a + b i + c i^2 through (index, centre) pairs.
-bool fitGrid(const std::vector<std::pair<int, double>>& cells, std::array<double, 3>& model) {
-  if (cells.size() < 6) return false;
-  cv::Mat A(static_cast<int>(cells.size()), 3, CV_64F), y(static_cast<int>(cells.size()), 1, CV_64F);
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const double i = cells[k].first;
-    A.at<double>(static_cast<int>(k), 0) = 1;
-    A.at<double>(static_cast<int>(k), 1) = i;
-    A.at<double>(static_cast<int>(k), 2) = i * i;
-    y.at<double>(static_cast<int>(k)) = cells[k].second;
+// x = a + b i + c i^2 through (index, position) points, by least squares
+// with one pass of outlier removal.
+bool fitQuadratic(std::vector<cv::Point2d> points, double tolerance, std::array<double, 3>& model) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (points.size() < 6) return false;
+    cv::Mat A(static_cast<int>(points.size()), 3, CV_64F), y(static_cast<int>(points.size()), 1, CV_64F);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const int row = static_cast<int>(k);
+      A.at<double>(row, 0) = 1;
+      A.at<double>(row, 1) = points[k].x;
+      A.at<double>(row, 2) = points[k].x * points[k].x;
+      y.at<double>(row) = points[k].y;
+    }
+    cv::Mat x;
+    if (!cv::solve(A, y, x, cv::DECOMP_SVD)) return false;
+    model = {x.at<double>(0), x.at<double>(1), x.at<double>(2)};
+    std::erase_if(points, [&](const cv::Point2d& p) {
+      return std::abs(model[0] + model[1] * p.x + model[2] * p.x * p.x - p.y) > tolerance;
+    });
   }
-  cv::Mat x;
-  if (!cv::solve(A, y, x, cv::DECOMP_SVD)) return false;
-  model = {x.at<double>(0), x.at<double>(1), x.at<double>(2)};
   return model[1] > 0;
 }
 
@@ -113,6 +119,256 @@ cv::Mat cellWindow(const cv::Mat& stripF, double x, double cellPitch, double top
   return window;
 }
 
+double localPitch(const std::array<double, 3>& m, double i) { return m[1] + 2 * m[2] * i; }
+
+// Box average over 2 radius + 1 columns.
+std::vector<double> smoothed(const std::vector<double>& v, int radius) {
+  std::vector<double> sums(v.size() + 1, 0.0);
+  for (std::size_t i = 0; i < v.size(); ++i) sums[i + 1] = sums[i] + v[i];
+  std::vector<double> out(v.size());
+  const int n = static_cast<int>(v.size());
+  for (int i = 0; i < n; ++i) {
+    const int from = std::max(0, i - radius), to = std::min(n, i + radius + 1);
+    out[static_cast<std::size_t>(i)] = (sums[static_cast<std::size_t>(to)] - sums[static_cast<std::size_t>(from)]) / (to - from);
+  }
+  return out;
+}
+
+double meanOver(const std::vector<double>& v, double from, double to) {
+  const int a = std::max(0, static_cast<int>(std::lround(from)));
+  const int b = std::min(static_cast<int>(v.size()) - 1, static_cast<int>(std::lround(to)));
+  if (b < a) return 0;
+  double sum = 0;
+  for (int x = a; x <= b; ++x) sum += v[static_cast<std::size_t>(x)];
+  // Columns beyond the strip hold no ink.
+  return sum / std::max(1.0, to - from + 1);
+}
+
+// The columns the line's ink spans: the longest run above a share of the
+// profile's high level, bridged over gaps narrower than a glyph (a blank
+// between glyphs of a thin print, a glyph lost in glare).
+std::optional<std::pair<int, int>> inkExtent(const std::vector<double>& profile, double capital) {
+  const auto soft = smoothed(profile, std::max(1, static_cast<int>(std::lround(0.25 * capital))));
+  std::vector<double> sorted = soft;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() * 9 / 10), sorted.end());
+  const double high = sorted[sorted.size() * 9 / 10];
+  if (high <= 0) return std::nullopt;
+  const double level = 0.2 * high;
+  const int bridge = static_cast<int>(0.8 * capital);
+  std::pair<int, int> best{0, -1}, run{-1, -1};
+  int lastInk = -1000000;
+  for (int x = 0; x < static_cast<int>(soft.size()); ++x) {
+    if (soft[static_cast<std::size_t>(x)] < level) continue;
+    if (x - lastInk > bridge) run.first = x;
+    run.second = x;
+    lastInk = x;
+    if (run.second - run.first > best.second - best.first) best = run;
+  }
+  if (best.second - best.first < 5 * capital) return std::nullopt;
+  return best;
+}
+
+// The spacing that repeats best along [left, right] within [shortest, longest]:
+// the peak of the profile's autocorrelation there.
+std::optional<double> dominantPitch(const std::vector<double>& profile, int left, int right, double shortest,
+                                    double longest) {
+  const int from = std::max(2, static_cast<int>(std::floor(shortest))), to = static_cast<int>(std::ceil(longest));
+  if (right - left < 3 * to) return std::nullopt;
+  double mean = 0;
+  for (int x = left; x <= right; ++x) mean += profile[static_cast<std::size_t>(x)];
+  mean /= right - left + 1;
+  std::vector<double> centred(static_cast<std::size_t>(right - left + 1));
+  for (int x = left; x <= right; ++x) centred[static_cast<std::size_t>(x - left)] = profile[static_cast<std::size_t>(x)] - mean;
+  std::vector<double> r(static_cast<std::size_t>(to + 2), 0.0);
+  const int n = static_cast<int>(centred.size());
+  for (int lag = from - 1; lag <= to + 1; ++lag) {
+    double sum = 0;
+    for (int x = 0; x + lag < n; ++x) sum += centred[static_cast<std::size_t>(x)] * centred[static_cast<std::size_t>(x + lag)];
+    r[static_cast<std::size_t>(lag)] = sum / (n - lag);
+  }
+  int best = from;
+  for (int lag = from; lag <= to; ++lag) {
+    if (r[static_cast<std::size_t>(lag)] > r[static_cast<std::size_t>(best)]) best = lag;
+  }
+  const double before = r[static_cast<std::size_t>(best - 1)], at = r[static_cast<std::size_t>(best)],
+               after = r[static_cast<std::size_t>(best + 1)];
+  if (at <= 0 || before > at || after > at) return std::nullopt;
+  const double curve = before - 2 * at + after;
+  return best + (curve < 0 ? 0.5 * (before - after) / curve : 0.0);
+}
+
+// Where the ink is least around `at`: the middle of the lowest stretch, so
+// that a wide blank between sharp glyphs gives its centre.
+std::optional<double> valleyNear(const std::vector<double>& profile, double at, double reach) {
+  const int from = std::max(0, static_cast<int>(std::lround(at - reach)));
+  const int to = std::min(static_cast<int>(profile.size()) - 1, static_cast<int>(std::lround(at + reach)));
+  if (to - from < 3) return std::nullopt;
+  int low = from;
+  double high = profile[static_cast<std::size_t>(from)];
+  for (int x = from; x <= to; ++x) {
+    if (profile[static_cast<std::size_t>(x)] < profile[static_cast<std::size_t>(low)]) low = x;
+    high = std::max(high, profile[static_cast<std::size_t>(x)]);
+  }
+  const double floor = profile[static_cast<std::size_t>(low)];
+  // No dip: nothing to place a boundary by.
+  if (high <= 0 || floor > 0.85 * high) return std::nullopt;
+  const double near = floor + 0.08 * (high - floor);
+  int a = low, b = low;
+  while (a > from && profile[static_cast<std::size_t>(a - 1)] <= near) --a;
+  while (b < to && profile[static_cast<std::size_t>(b + 1)] <= near) ++b;
+  // A stretch that reaches the window's edge is not a dip around `at`.
+  if (a == from || b == to) return std::nullopt;
+  return (a + b) / 2.0;
+}
+
+struct Grid {
+  std::array<double, 3> model{};  // centre of cell i at model[0] + model[1] i + model[2] i^2
+  int count = 0;
+};
+
+// The cell index whose centre lies at x (the pitch changes slowly, so a few
+// Newton steps from the linear guess).
+double indexAt(const std::array<double, 3>& m, double x) {
+  double i = (x - m[0]) / m[1];
+  for (int step = 0; step < 3; ++step) i -= (gridAt(m, i) - x) / localPitch(m, i);
+  return i;
+}
+
+// Glyph centres by the local phase of the profile at the pitch, segment by
+// segment along [left, right]: a pitch that drifts (a page seen at an angle)
+// turns the phase steadily, and the cells follow it.
+std::optional<std::array<double, 3>> phaseGrid(const std::vector<double>& profile, int left, int right, double pitch) {
+  constexpr double kTurn = 2 * 3.14159265358979323846;
+  const int segment = static_cast<int>(4 * pitch), step = static_cast<int>(2 * pitch);
+  std::vector<int> starts;
+  for (int from = left; from + segment <= right + 1; from += step) starts.push_back(from);
+  if (starts.empty() || starts.back() + segment <= right) starts.push_back(std::max(left, right + 1 - segment));
+  std::vector<cv::Point2d> centres;
+  int index = 0;
+  for (int from : starts) {
+    const int to = std::min(right, from + segment - 1);
+    double mean = 0;
+    for (int x = from; x <= to; ++x) mean += profile[static_cast<std::size_t>(x)];
+    mean /= to - from + 1;
+    double re = 0, im = 0;
+    for (int x = from; x <= to; ++x) {
+      const double v = profile[static_cast<std::size_t>(x)] - mean, turn = kTurn * x / pitch;
+      re += v * std::cos(turn);
+      im += v * std::sin(turn);
+    }
+    if (re * re + im * im <= 0) continue;
+    // The profile peaks on the glyphs: the one nearest the segment's middle.
+    double centre = std::atan2(im, re) / kTurn * pitch;
+    const double middle = (from + to) / 2.0;
+    centre += std::round((middle - centre) / pitch) * pitch;
+    if (!centres.empty()) index += static_cast<int>(std::lround((centre - centres.back().y) / pitch));
+    centres.emplace_back(index, centre);
+  }
+  std::array<double, 3> model{};
+  if (centres.size() < 3) return std::nullopt;
+  if (centres.size() < 6) {
+    // Too few for a changing pitch: a straight fit.
+    double c0 = 0, c1 = 0;
+    if (!fitLine(centres, c0, c1) || c1 <= 0) return std::nullopt;
+    return std::array<double, 3>{c0, c1, 0.0};
+  }
+  if (!fitQuadratic(centres, 0.25 * pitch, model)) return std::nullopt;
+  return model;
+}
+
+// The monospaced grid from the column profile of the ink across the line:
+// its pitch from how the profile repeats, its phase along the line from the
+// profile's local phase, the cells from the run of cells that hold ink, then
+// the blanks between the glyphs to place them closely.
+std::optional<Grid> fitGridToProfile(const std::vector<double>& profile, double capital, double aspect) {
+  const auto extent = inkExtent(profile, capital);
+  if (!extent) return std::nullopt;
+  const auto [left, right] = *extent;
+  const double expected = capital * aspect;
+  const auto pitch = dominantPitch(profile, left, right, 0.75 * expected, 1.4 * expected);
+  if (!pitch) return std::nullopt;
+  const auto phased = phaseGrid(profile, left, right, *pitch);
+  if (!phased) return std::nullopt;
+  Grid grid{*phased, 0};
+  const auto cellInk = [&](double i) {
+    const double x = gridAt(grid.model, i), half = 0.3 * localPitch(grid.model, i);
+    return meanOver(profile, x - half, x + half);
+  };
+  // Cells with ink, over the extent and a little beyond.
+  const int lo = static_cast<int>(std::lround(indexAt(grid.model, left))) - 2;
+  const int hi = static_cast<int>(std::lround(indexAt(grid.model, right))) + 2;
+  if (hi - lo < 10) return std::nullopt;
+  std::vector<double> inks;
+  for (int i = lo; i <= hi; ++i) inks.push_back(cellInk(i));
+  std::vector<double> sorted(inks.begin() + 3, inks.end() - 3);
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+  const double typical = sorted[sorted.size() / 2];
+  if (typical <= 0) return std::nullopt;
+  const auto inked = [&](int i) { return i >= lo && i <= hi && inks[static_cast<std::size_t>(i - lo)] >= 0.3 * typical; };
+  // The run through the middle, over single blank cells (a glyph lost in glare).
+  int first = static_cast<int>(std::lround(indexAt(grid.model, (left + right) / 2.0))), last = first;
+  while (inked(first - 1) || inked(first - 2)) --first;
+  while (inked(last + 1) || inked(last + 2)) ++last;
+  if (!inked(first)) ++first;
+  if (!inked(last)) --last;
+  const int run = last - first + 1;
+  int count = 0;
+  for (int n : kLineLengths) {
+    if (std::abs(run - n) <= 2 && (count == 0 || std::abs(run - n) < std::abs(run - count))) count = n;
+  }
+  if (count == 0) return std::nullopt;
+  // Cells too many: drop the fainter end; too few: take the inkier neighbour.
+  const auto inkOf = [&](int i) { return i >= lo && i <= hi ? inks[static_cast<std::size_t>(i - lo)] : 0.0; };
+  while (last - first + 1 > count) {
+    if (inkOf(first) < inkOf(last)) ++first;
+    else --last;
+  }
+  while (last - first + 1 < count) {
+    if (inkOf(first - 1) > inkOf(last + 1)) --first;
+    else ++last;
+  }
+  const auto& m = grid.model;
+  grid.model = {gridAt(m, first), localPitch(m, first), m[2]};
+  grid.count = count;
+  // Every cell of a zone line holds a glyph (the filler included).
+  int blank = 0;
+  for (int i = 0; i < count; ++i) blank += cellInk(i) < 0.3 * typical;
+  if (blank > count / 10) return std::nullopt;
+  // The blanks between glyphs place the cells closer where they show.
+  const auto fine = smoothed(profile, std::max(1, static_cast<int>(std::lround(0.06 * capital))));
+  for (int round = 0; round < 2; ++round) {
+    std::vector<cv::Point2d> valleys;
+    for (int k = 1; k < grid.count; ++k) {
+      const double between = k - 0.5;
+      if (const auto x = valleyNear(fine, gridAt(grid.model, between), 0.3 * localPitch(grid.model, between))) {
+        valleys.emplace_back(between, *x);
+      }
+    }
+    std::array<double, 3> model{};
+    if (static_cast<int>(valleys.size()) < grid.count / 2 || !fitQuadratic(valleys, 0.15 * grid.model[1], model)) break;
+    grid.model = model;
+  }
+  return grid;
+}
+
+// The capital band across a level strip by the rows that hold ink, when too
+// few separate marks give its lines.
+std::optional<std::pair<double, double>> bandFromRows(const cv::Mat& ink) {
+  cv::Mat rows;
+  cv::reduce(ink, rows, 1, cv::REDUCE_AVG, CV_64F);
+  const int middle = ink.rows / 2, reach = ink.rows / 4;
+  int peak = middle;
+  for (int y = middle - reach; y <= middle + reach; ++y) {
+    if (rows.at<double>(y) > rows.at<double>(peak)) peak = y;
+  }
+  const double level = 0.3 * rows.at<double>(peak);
+  if (level <= 0) return std::nullopt;
+  int top = peak, bottom = peak;
+  while (top > 0 && rows.at<double>(top - 1) >= level) --top;
+  while (bottom + 1 < ink.rows && rows.at<double>(bottom + 1) >= level) ++bottom;
+  return std::make_pair(static_cast<double>(top), static_cast<double>(bottom + 1));
+}
+
 }  // namespace
 
 std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandidate& line,
@@ -122,7 +378,9 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   }
   // ---- cut the line level ----
   const double scale = std::clamp(kWorkingHeight / line.height, 0.25, 4.0);
-  const double pad = 1.0 * line.height;
+  // Room beyond the ends the line was found with: its first and last glyphs
+  // may have been cut short there.
+  const double pad = 1.5 * line.height;
   const int width = static_cast<int>(std::lround((line.length + 2 * pad) * scale));
   const int height = static_cast<int>(std::lround(3.2 * line.height * scale));
   const double c = std::cos(line.angleDegrees * kDegrees), s = std::sin(line.angleDegrees * kDegrees);
@@ -134,96 +392,89 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
 
   // ---- ink: dark marks smaller than a character, whatever the light ----
   const double h = line.height * scale;
-  cv::Mat ink;
-  cv::morphologyEx(strip, ink, cv::MORPH_BLACKHAT,
+  cv::Mat inkLevel, ink;
+  cv::morphologyEx(strip, inkLevel, cv::MORPH_BLACKHAT,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(static_cast<int>(h * 0.9) | 1,
                                                                       static_cast<int>(h * 1.4) | 1)));
-  cv::threshold(ink, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  cv::threshold(inkLevel, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  // Marks of glyph height; blurred or heavy print joins neighbours into
+  // wide marks, which still show the band's top and foot.
   std::vector<Blob> blobs;
   const double middle = height / 2.0;
   for (int i = 1; i < count; ++i) {
     const double x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
     const double w = stats.at<int>(i, cv::CC_STAT_WIDTH), bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-    if (bh < 0.3 * h || bh > 1.8 * h || w > 2.5 * h) continue;
+    if (bh < 0.3 * h || bh > 1.8 * h) continue;
     if (std::abs(y + bh / 2 - middle) > 0.9 * h) continue;
     blobs.push_back({x + w / 2, y, y + bh, x, x + w});
   }
-  if (blobs.size() < 8) return std::nullopt;
 
   // ---- the capital line and the base line, each allowed a slope ----
-  std::vector<double> heights;
-  for (const Blob& b : blobs) heights.push_back(b.height());
-  std::sort(heights.begin(), heights.end());
-  const double capital = heights[heights.size() * 3 / 4];
-  std::vector<cv::Point2d> tops, bottoms;
-  for (const Blob& b : blobs) {
-    if (b.height() < 0.78 * capital || b.height() > 1.3 * capital) continue;
-    tops.emplace_back(b.cx, b.top);
-    bottoms.emplace_back(b.cx, b.bottom);
+  double capital = 0, t0 = 0, t1 = 0, b0 = 0, b1 = 0;
+  bool banded = false;
+  if (blobs.size() >= 4) {
+    std::vector<double> heights;
+    for (const Blob& b : blobs) heights.push_back(b.height());
+    std::sort(heights.begin(), heights.end());
+    capital = heights[heights.size() * 3 / 4];
+    std::vector<cv::Point2d> tops, bottoms;
+    for (const Blob& b : blobs) {
+      if (b.height() < 0.78 * capital || b.height() > 1.3 * capital) continue;
+      tops.emplace_back(b.cx, b.top);
+      bottoms.emplace_back(b.cx, b.bottom);
+    }
+    banded = tops.size() >= 4 && fitRobust(tops, 0.2 * capital, t0, t1) && fitRobust(bottoms, 0.2 * capital, b0, b1);
   }
-  if (tops.size() < 4) return std::nullopt;
-  double t0 = 0, t1 = 0, b0 = 0, b1 = 0;
-  if (!fitRobust(tops, 0.2 * capital, t0, t1) || !fitRobust(bottoms, 0.2 * capital, b0, b1)) return std::nullopt;
+  if (!banded) {
+    const auto band = bandFromRows(inkLevel);
+    if (!band) return std::nullopt;
+    t0 = band->first;
+    b0 = band->second;
+    t1 = b1 = 0;
+    capital = b0 - t0;
+    if (capital < 0.3 * h) return std::nullopt;
+  }
 
-  // ---- the grid ----
-  std::vector<Blob> glyphs;
+  // ---- the grid, from the ink across the band column by column ----
+  std::vector<double> profile(static_cast<std::size_t>(width), 0.0);
+  for (int x = 0; x < width; ++x) {
+    const int top = std::clamp(static_cast<int>(std::lround(t0 + t1 * x)), 0, height - 1);
+    const int bottom = std::clamp(static_cast<int>(std::lround(b0 + b1 * x)), top, height - 1);
+    double sum = 0;
+    for (int y = top; y <= bottom; ++y) sum += inkLevel.at<uchar>(y, x);
+    profile[static_cast<std::size_t>(x)] = sum / (bottom - top + 1);
+  }
+  const auto grid = fitGridToProfile(profile, capital, classifier.cellAspect());
+  if (!grid) return std::nullopt;
+  auto model = grid->model;
+  const int span = grid->count;
+  const double pitch = model[1] + model[2] * (span - 1);
+
+  // Marks that are a whole glyph each, by the cell they stand in.
+  std::map<int, Blob> marks;
+  std::map<int, int> marksPerCell;
   for (const Blob& b : blobs) {
     if (b.height() < 0.4 * capital || b.width() > 1.25 * capital) continue;
     const double mid = (b.top + b.bottom) / 2;
     if (mid < t0 + t1 * b.cx - 0.1 * capital || mid > b0 + b1 * b.cx + 0.1 * capital) continue;
-    glyphs.push_back(b);
+    const int index = static_cast<int>(std::lround(indexAt(model, b.cx)));
+    if (index < 0 || index >= span || std::abs(gridAt(model, index) - b.cx) > 0.3 * pitch) continue;
+    marks[index] = b;
+    ++marksPerCell[index];
   }
-  if (glyphs.size() < 10) return std::nullopt;
-  std::sort(glyphs.begin(), glyphs.end(), [](const Blob& a, const Blob& b) { return a.cx < b.cx; });
-  std::vector<double> gaps;
-  for (std::size_t i = 1; i < glyphs.size(); ++i) gaps.push_back(glyphs[i].cx - glyphs[i - 1].cx);
-  std::vector<double> sorted = gaps;
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-  double pitch = sorted[sorted.size() / 2];
-  if (pitch < 0.5 * capital) return std::nullopt;
-  // Marks beyond a wide gap at either end are not part of the line.
-  while (glyphs.size() > 10 && glyphs[1].cx - glyphs[0].cx > 2.6 * pitch) glyphs.erase(glyphs.begin());
-  while (glyphs.size() > 10 && glyphs.back().cx - glyphs[glyphs.size() - 2].cx > 2.6 * pitch) glyphs.pop_back();
-
-  // Walk along the line with the local pitch, then fit a pitch that changes
-  // steadily and assign again.
-  std::vector<std::pair<int, double>> cells{{0, glyphs[0].cx}};
-  double local = pitch;
-  for (std::size_t k = 1; k < glyphs.size(); ++k) {
-    const double step = glyphs[k].cx - cells.back().second;
-    const int skip = static_cast<int>(std::lround(step / local));
-    if (skip < 1) continue;
-    cells.emplace_back(cells.back().first + skip, glyphs[k].cx);
-    if (skip == 1) local = 0.8 * local + 0.2 * step;
+  for (const auto& [index, n] : marksPerCell) {
+    if (n > 1) marks.erase(index);
   }
-  std::array<double, 3> model{};
-  std::map<int, Blob> marks;
-  for (int round = 0; round < 2; ++round) {
-    if (!fitGrid(cells, model)) return std::nullopt;
-    cells.clear();
-    marks.clear();
-    int previous = -1;
-    for (const Blob& g : glyphs) {
-      // The nearest index under the model (pitch changes slowly: local inversion).
-      double i = (g.cx - model[0]) / model[1];
-      for (int step = 0; step < 3; ++step) i -= (gridAt(model, i) - g.cx) / (model[1] + 2 * model[2] * i);
-      const int index = static_cast<int>(std::lround(i));
-      if (index <= previous || std::abs(gridAt(model, index) - g.cx) > 0.35 * model[1]) continue;
-      cells.emplace_back(index, g.cx);
-      marks[index] = g;
-      previous = index;
-    }
+  // Where most cells hold a mark of their own (sharp print), the marks'
+  // centres place the cells closer than the blanks between them.
+  if (static_cast<double>(marks.size()) >= 0.6 * span) {
+    std::vector<cv::Point2d> centres;
+    for (const auto& [i, b] : marks) centres.emplace_back(i, b.cx);
+    std::array<double, 3> refined{};
+    if (fitQuadratic(centres, 0.2 * pitch, refined)) model = refined;
   }
-  if (cells.size() < 10) return std::nullopt;
-  const int first = cells.front().first, last = cells.back().first;
-  const int span = last - first + 1;
-  const auto fits = std::find(kLineLengths.begin(), kLineLengths.end(), span);
-  if (fits == kLineLengths.end()) return std::nullopt;
-  // Most cells must carry a mark of their own.
-  if (static_cast<double>(cells.size()) < 0.8 * span) return std::nullopt;
-
   // ---- score every cell ----
   cv::Mat stripF;
   strip.convertTo(stripF, CV_32F);
@@ -232,9 +483,9 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   cv::GaussianBlur(stripF, stripF, cv::Size(0, 0), 0.7);
   const auto classifyCells = [&] {
     std::vector<cv::Mat> windows;
-    for (int i = first; i <= last; ++i) {
-      windows.push_back(cellWindow(stripF, gridAt(model, i), model[1] + 2 * model[2] * i, t0 + t1 * gridAt(model, i),
-                                   b0 + b1 * gridAt(model, i), classifier));
+    for (int i = 0; i < span; ++i) {
+      const double x = gridAt(model, i);
+      windows.push_back(cellWindow(stripF, x, localPitch(model, i), t0 + t1 * x, b0 + b1 * x, classifier));
     }
     return classifier.classify(windows);
   };
@@ -245,7 +496,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // on the marks' own heights and the cells are cut and compared again.
   std::vector<std::pair<Blob, int>> read;
   for (const auto& [i, mark] : marks) {
-    const auto& cell = out.cells[static_cast<std::size_t>(i - first)];
+    const auto& cell = out.cells[static_cast<std::size_t>(i)];
     read.emplace_back(mark, static_cast<int>(std::max_element(cell.begin(), cell.end()) - cell.begin()));
   }
   if (const auto frame = lineFrame(read, classifier, capital)) {
@@ -262,7 +513,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     const double x = gridAt(model, i);
     const double capitalHere = std::max(2.0, (b0 + b1 * x) - (t0 + t1 * x));
     const double q = std::log(mark.height() / capitalHere);
-    auto& cell = out.cells[static_cast<std::size_t>(i - first)];
+    auto& cell = out.cells[static_cast<std::size_t>(i)];
     for (std::size_t g = 0; g < cell.size(); ++g) {
       const double off = (q - std::log(expected[g])) / kHeightTolerance;
       cell[g] -= static_cast<float>(kHeightEvidence * std::min(1.0, off * off));

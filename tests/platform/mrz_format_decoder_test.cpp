@@ -102,7 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A name letter barely ahead of its rival: no check digit would catch
         // the misread, so the zone is unreadable rather than wrong.
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
-        Misread{"CloseCallInTheIssuingStateRefused", kTd1, {{0, 4, 'D', 0.015F}}, std::nullopt}),
+        Misread{"CloseCallInTheIssuingStateRefused", kTd1, {{0, 4, 'D', 0.015F}}, std::nullopt},
+        // A letter the check digit weighs like the digit (E like 4) still
+        // breaks the date; a clear digit in a name is no name.
+        Misread{"LetterWeighedLikeTheDigitRefused", kTd2, {{1, 14, 'E', 0.1F}}, std::nullopt},
+        Misread{"ClearDigitInANameRefused", kTd3, {{0, 10, '5', 0.1F}}, std::nullopt},
+        // After three fillers a name is over: a mark in its padding is the
+        // filler when that is close, and the zone is refused when it is not.
+        Misread{"MarkInNamePaddingIsTheFiller", kMrvB, {{0, 30, 'X', 0.05F}, {0, 35, 'K', 0.03F}}, kMrvB, 0},
+        Misread{"MarkInCardNamePaddingIsTheFiller", kTd1, {{2, 27, 'X', 0.05F}}, kTd1, 0},
+        Misread{"ClearMarkInNamePaddingRefused", kTd3, {{0, 40, 'X', 0.3F}}, std::nullopt},
+        // Two fillers part the surname from the given names: no padding yet.
+        Misread{"LetterAfterTheSurnameKept", kTd3, {{0, 15, 'E', 0.05F}},
+                std::vector<std::string>{"P<UTOERIKSSON<<ENNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {

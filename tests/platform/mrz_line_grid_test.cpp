@@ -1,0 +1,146 @@
+// One zone line read cell by cell as cameras spoil it: soft focus, heavy
+// ink, a page seen at an angle (the pitch growing along the line), a turned
+// line, noise and coarse sampling. The grid must hold every cell and each
+// cell's best glyph must be the printed one.
+
+#include "platform/mrz_line_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/freetype.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "devkit/synthetic_document.hpp"
+
+namespace ardenlume::platform {
+namespace {
+
+const MrzGlyphClassifier* classifier() {
+  static const auto instance = MrzGlyphClassifier::create(MrzGlyphClassifier::findFont());
+  return instance.get();
+}
+
+struct Spoiling {
+  const char* name;
+  std::string text;
+  double pitch = 20;      // pixels per cell at the line's start
+  double growth = 0;      // share the pitch has grown by at the line's end
+  int inkGain = 0;        // pixels the strokes are thickened by
+  double blur = 0.6;      // sigma, in pixels
+  double noise = 0;       // sigma of added grey noise
+  double angle = 0;       // degrees the line is turned by
+  double coarse = 1;      // sampled down by this factor and back up
+};
+
+void PrintTo(const Spoiling& s, std::ostream* os) { *os << s.name; }
+
+struct DrawnLine {
+  cv::Mat grey;
+  MrzLineCandidate line;
+};
+
+// The line drawn glyph by glyph at its own pitch, spoiled as asked, and the
+// candidate a zone finder would report for it (ends and height roughly).
+DrawnLine draw(const Spoiling& s) {
+  auto font = cv::freetype::createFreeType2();
+  font->loadFontData(devkit::ocrbFontPath().string(), 0);
+  const int n = static_cast<int>(s.text.size());
+  const double size = s.pitch / 0.75;
+  const auto at = [&](double i) { return s.pitch * i * (1 + s.growth * i / (2.0 * (n - 1))); };
+  const double length = at(n - 1) + s.pitch;
+  const double left = 3 * s.pitch, baseline = 3 * s.pitch;
+  cv::Mat ink(static_cast<int>(6 * s.pitch), static_cast<int>(length + 6 * s.pitch), CV_8UC3, cv::Scalar::all(0));
+  for (int i = 0; i < n; ++i) {
+    font->putText(ink, std::string(1, s.text[static_cast<std::size_t>(i)]),
+                  cv::Point(static_cast<int>(std::lround(left + at(i))), static_cast<int>(baseline)),
+                  static_cast<int>(std::lround(size)), cv::Scalar::all(255), -1, cv::LINE_AA, true);
+  }
+  cv::Mat mask;
+  cv::cvtColor(ink, mask, cv::COLOR_BGR2GRAY);
+  std::vector<cv::Point> points;
+  cv::findNonZero(mask > 128, points);
+  const cv::Rect inked = cv::boundingRect(points);
+  if (s.inkGain > 0) {
+    cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * s.inkGain + 1, 2 * s.inkGain + 1)));
+  }
+  cv::Mat grey = 235 - mask * (205.0 / 255.0);
+  const cv::Point2f centre(static_cast<float>(inked.x + inked.width / 2.0), static_cast<float>(inked.y + inked.height / 2.0));
+  if (s.angle != 0) {
+    cv::warpAffine(grey, grey, cv::getRotationMatrix2D(centre, -s.angle, 1.0), grey.size(), cv::INTER_LINEAR,
+                   cv::BORDER_REPLICATE);
+  }
+  cv::GaussianBlur(grey, grey, cv::Size(0, 0), s.blur);
+  if (s.coarse > 1) {
+    cv::Mat small;
+    cv::resize(grey, small, cv::Size(), 1 / s.coarse, 1 / s.coarse, cv::INTER_AREA);
+    cv::resize(small, grey, grey.size(), 0, 0, cv::INTER_LINEAR);
+  }
+  if (s.noise > 0) {
+    cv::Mat noise(grey.size(), CV_16S);
+    cv::RNG(7).fill(noise, cv::RNG::NORMAL, 0, s.noise);
+    cv::Mat sum;
+    grey.convertTo(sum, CV_16S);
+    sum += noise;
+    sum.convertTo(grey, CV_8U);
+  }
+  DrawnLine out{grey, {}};
+  out.line.centre = centre;
+  out.line.length = static_cast<float>(inked.width);
+  out.line.height = static_cast<float>(inked.height);
+  out.line.angleDegrees = static_cast<float>(s.angle);
+  return out;
+}
+
+std::string bestGlyphs(const MrzLineScores& cells) {
+  std::string out;
+  for (const auto& cell : cells) out += kMrzGlyphs[std::max_element(cell.begin(), cell.end()) - cell.begin()];
+  return out;
+}
+
+const std::string kPassportLower = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+const std::string kCardUpper = "I<UTOD231458907<<<<<<<<<<<<<<<";
+const std::string kVisaUpper = "V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<";
+const std::string kShortName = "NG<<WEI<<<<<<<<<<<<<<<<<<<<<<<";
+
+class ReadsEveryCell : public ::testing::TestWithParam<Spoiling> {};
+
+TEST_P(ReadsEveryCell, OfTheSpoiledLine) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto drawn = draw(GetParam());
+  const auto read = readMrzLine(drawn.grey, drawn.line, *classifier());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->cellCount, static_cast<int>(GetParam().text.size()));
+  EXPECT_EQ(bestGlyphs(read->cells), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadsEveryCell,
+    ::testing::Values(Spoiling{"Sharp", kPassportLower}, Spoiling{"SharpCard", kCardUpper},
+                      Spoiling{"PitchGrowsAlongTheLine", kPassportLower, 18, 0.25},
+                      Spoiling{"PitchShrinksAlongTheLine", kVisaUpper, 22, -0.2},
+                      Spoiling{"TurnedAndNoisy", kCardUpper, 20, 0, 0, 1.0, 12, 4},
+                      Spoiling{"CoarseSampling", kPassportLower, 20, 0, 0, 0.8, 0, 0, 2.4},
+                      Spoiling{"MostlyFiller", kShortName, 20, 0, 1, 1.5}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(MrzLineGrid, ALineOfNoAllowedLengthIsNotRead) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  Spoiling s{"Twenty", "ABCDEFGHIJKLMNOPQRST"};
+  const auto drawn = draw(s);
+  EXPECT_FALSE(readMrzLine(drawn.grey, drawn.line, *classifier()));
+}
+
+TEST(MrzLineGrid, BlankPaperIsNotRead) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const cv::Mat blank(120, 1000, CV_8UC1, cv::Scalar(230));
+  MrzLineCandidate line;
+  line.centre = {500, 60};
+  line.length = 880;
+  line.height = 20;
+  EXPECT_FALSE(readMrzLine(blank, line, *classifier()));
+}
+
+}  // namespace
+}  // namespace ardenlume::platform
