@@ -13,6 +13,8 @@ constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 // Capital height the line is resampled to.
 constexpr double kWorkingHeight = 22.0;
 constexpr std::array<int, 3> kLineLengths = {30, 36, 44};
+// Sizes the glyphs may stand at against the band their marks span.
+constexpr std::array<double, 4> kBandScales = {1.0, 0.93, 0.86, 0.8};
 // Most a glyph loses for a mark of the wrong height, and the height change
 // (as a log) that costs it all.
 constexpr double kHeightEvidence = 0.04;
@@ -438,13 +440,21 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   }
 
   // ---- the grid, from the ink across the band column by column ----
+  // Ink that also runs on above and below the band (a card or table edge,
+  // a rule across the line) is no glyph's: only the excess counts.
+  const auto meanInk = [&](int x, double from, double to) {
+    const int a = std::clamp(static_cast<int>(std::lround(from)), 0, height - 1);
+    const int b = std::clamp(static_cast<int>(std::lround(to)), a, height - 1);
+    double sum = 0;
+    for (int y = a; y <= b; ++y) sum += inkLevel.at<uchar>(y, x);
+    return sum / (b - a + 1);
+  };
   std::vector<double> profile(static_cast<std::size_t>(width), 0.0);
   for (int x = 0; x < width; ++x) {
-    const int top = std::clamp(static_cast<int>(std::lround(t0 + t1 * x)), 0, height - 1);
-    const int bottom = std::clamp(static_cast<int>(std::lround(b0 + b1 * x)), top, height - 1);
-    double sum = 0;
-    for (int y = top; y <= bottom; ++y) sum += inkLevel.at<uchar>(y, x);
-    profile[static_cast<std::size_t>(x)] = sum / (bottom - top + 1);
+    const double top = t0 + t1 * x, bottom = b0 + b1 * x;
+    const double beyond = std::max(meanInk(x, top - 0.5 * capital, top - 0.2 * capital),
+                                   meanInk(x, bottom + 0.2 * capital, bottom + 0.5 * capital));
+    profile[static_cast<std::size_t>(x)] = std::max(0.0, meanInk(x, top, bottom) - beyond);
   }
   const auto grid = fitGridToProfile(profile, capital, classifier.cellAspect());
   if (!grid) return std::nullopt;
@@ -481,31 +491,47 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // The windows are sampled down about 1.6 times: a light blur stands in for
   // averaging.
   cv::GaussianBlur(stripF, stripF, cv::Size(0, 0), 0.7);
-  const auto classifyCells = [&] {
+  // Cells every `step`, cut with the band narrowed or widened by `scale`
+  // about its middle.
+  const auto classifyCells = [&](double bandScale, int step) {
     std::vector<cv::Mat> windows;
-    for (int i = 0; i < span; ++i) {
+    for (int i = 0; i < span; i += step) {
       const double x = gridAt(model, i);
-      windows.push_back(cellWindow(stripF, x, localPitch(model, i), t0 + t1 * x, b0 + b1 * x, classifier));
+      const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
+      windows.push_back(cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier));
     }
     return classifier.classify(windows);
   };
   MrzLineRead out;
   out.cellCount = span;
-  out.cells = classifyCells();
+  out.cells = classifyCells(1.0, 1);
   // With each mark's glyph known roughly, the capital height is measured
-  // on the marks' own heights and the cells are cut and compared again.
+  // on the marks' own heights.
   std::vector<std::pair<Blob, int>> read;
   for (const auto& [i, mark] : marks) {
     const auto& cell = out.cells[static_cast<std::size_t>(i)];
     read.emplace_back(mark, static_cast<int>(std::max_element(cell.begin(), cell.end()) - cell.begin()));
   }
-  if (const auto frame = lineFrame(read, classifier, capital)) {
+  const auto frame = lineFrame(read, classifier, capital);
+  if (frame) {
     b0 = frame->base0;
     b1 = frame->base1;
     t0 = b0 - frame->capital0;
     t1 = b1 - frame->capital1;
-    out.cells = classifyCells();
   }
+  // Heavy ink and soft focus swell the marks the band is measured on, and
+  // thin print shrinks them: the cells are cut at the size the references
+  // fit best on a sample of them, then compared again.
+  double bestScale = 1.0, bestFit = -1e9;
+  for (double bandScale : kBandScales) {
+    double fit = 0;
+    for (const auto& cell : classifyCells(bandScale, 4)) fit += *std::max_element(cell.begin(), cell.end());
+    if (fit > bestFit) {
+      bestFit = fit;
+      bestScale = bandScale;
+    }
+  }
+  if (frame || bestScale != 1.0) out.cells = classifyCells(bestScale, 1);
   // Digits stand taller than capitals: a mark's height against the capital
   // line tells apart glyphs whose shapes hardly differ (0 and O, 8 and B).
   const auto& expected = classifier.glyphHeightRatios();

@@ -118,6 +118,9 @@ TEST_P(ReadsEveryCell, OfTheSpoiledLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadsEveryCell,
     ::testing::Values(Spoiling{"Sharp", kPassportLower}, Spoiling{"SharpCard", kCardUpper},
+                      Spoiling{"SoftFocus", kPassportLower, 20, 0, 0, 2.2},
+                      Spoiling{"HeavyInk", kVisaUpper, 20, 0, 2, 0.8},
+                      Spoiling{"HeavyInkSoft", kPassportLower, 20, 0, 2, 1.8},
                       Spoiling{"PitchGrowsAlongTheLine", kPassportLower, 18, 0.25},
                       Spoiling{"PitchShrinksAlongTheLine", kVisaUpper, 22, -0.2},
                       Spoiling{"TurnedAndNoisy", kCardUpper, 20, 0, 0, 1.0, 12, 4},
