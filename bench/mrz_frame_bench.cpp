@@ -303,8 +303,11 @@ int main(int argc, char** argv) {
           const std::string name = dump + "/" + devkit::mrzFrameSetName(set) + "-" + std::to_string(index) + "-" +
                                    frame.format + (outcome.face ? "" : "-noface") + (outcome.band ? "" : "-noband") + ".png";
           (void)devkit::writeImage(platform::imageFromMat(platform::matView(*frame.frame)(cut)), name);
-          std::fprintf(stderr, "%s\n  truth %s\n  read  %s\n", name.c_str(), frame.truth.back().c_str(),
-                       outcome.lines.empty() ? "-" : outcome.lines.back().c_str());
+          std::fprintf(stderr, "%s\n", name.c_str());
+          for (std::size_t l = 0; l < frame.truth.size(); ++l) {
+            std::fprintf(stderr, "  truth %s\n  read  %s\n", frame.truth[l].c_str(),
+                         l < outcome.lines.size() ? outcome.lines[l].c_str() : "-");
+          }
         }
         ++index;
       }

@@ -1,6 +1,7 @@
 #include "platform/mrz_line_reader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/opencv_image.hpp"
@@ -22,6 +23,15 @@ Rect normalisedBox(const MrzLineCandidate& line, double width, double height) {
   return {left / width, 1.0 - bottom / height, std::max(0.0, right - left) / width, std::max(0.0, bottom - top) / height};
 }
 
+// The pixels a box covers once it is cut out: whole pixels around it, within the picture.
+cv::Rect pixelsOf(const Rect& box, int width, int height) {
+  const double left = box.x * width, top = (1 - box.y - box.height) * height;
+  const int x0 = std::max(0, static_cast<int>(std::floor(left))), y0 = std::max(0, static_cast<int>(std::floor(top)));
+  const int x1 = std::min(width, static_cast<int>(std::ceil(left + box.width * width)));
+  const int y1 = std::min(height, static_cast<int>(std::ceil(top + box.height * height)));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 }  // namespace
 
 MrzLineReader::MrzLineReader(const std::filesystem::path& fontFile, MrzZoneBudget budget)
@@ -34,9 +44,16 @@ std::optional<std::vector<Rect>> MrzLineReader::detectTextRectangles(const Image
     std::vector<Rect> boxes;
     MrzZoneBudget locating = budget_;
     locating.locateOnly = true;
+    std::optional<Located> located;
     if (const auto zone = findMrzZone(grey, *classifier_, locating)) {
-      for (const auto& line : zone->lines) boxes.push_back(normalisedBox(line, grey.cols, grey.rows));
+      located = Located{zone->lines, {}};
+      for (const auto& line : zone->lines) {
+        boxes.push_back(normalisedBox(line, grey.cols, grey.rows));
+        located->band |= pixelsOf(boxes.back(), grey.cols, grey.rows);
+      }
     }
+    const std::lock_guard lock(locatedMutex_);
+    located_ = std::move(located);
     return boxes;
   } catch (const cv::Exception&) {
     return std::nullopt;
@@ -48,6 +65,20 @@ CancelablePtr MrzLineReader::recognizeText(const ImagePtr& image, const TextReco
   // Done before returning: there is nothing left to cancel.
   if (completion) recognizeNow(image, request, completion);
   return makeCancelable();
+}
+
+std::optional<std::vector<MrzLineCandidate>> MrzLineReader::takeLocatedLines(cv::Size size) {
+  std::optional<Located> located;
+  {
+    const std::lock_guard lock(locatedMutex_);
+    located.swap(located_);
+  }
+  // Rounding may move the band's edges by a pixel.
+  if (!located || std::abs(located->band.width - size.width) > 1 || std::abs(located->band.height - size.height) > 1) {
+    return std::nullopt;
+  }
+  for (auto& line : located->lines) line.centre -= cv::Point2f(located->band.tl());
+  return std::move(located->lines);
 }
 
 void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request,
@@ -65,7 +96,13 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     const int padX = std::max(8, static_cast<int>(0.1 * grey.cols)), padY = std::max(4, static_cast<int>(0.1 * grey.rows));
     cv::Mat padded;
     cv::copyMakeBorder(grey, padded, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::mean(grey));
-    zone = findMrzZone(padded, *classifier_, budget_);
+    // The band just located is read along the lines found in it; only when
+    // they do not decode is the zone searched for again.
+    if (auto lines = takeLocatedLines(grey.size())) {
+      for (auto& line : *lines) line.centre += cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
+      zone = readMrzZone(padded, std::move(*lines), *classifier_, budget_.decoder);
+    }
+    if (!zone || !zone->text) zone = findMrzZone(padded, *classifier_, budget_);
     if (zone) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
     }

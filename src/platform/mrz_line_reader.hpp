@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "ardenlume/platform/recognition.hpp"
 #include "platform/mrz_glyph_classifier.hpp"
@@ -21,7 +22,9 @@ class MrzLineReader final : public TextRecognizer {
   [[nodiscard]] bool ready() const { return classifier_ != nullptr; }
 
   // The zone's lines, top to bottom, with a margin of blank paper around
-  // each; empty when no zone is seen.
+  // each; empty when no zone is seen. The lines are kept for the next
+  // recognition: a picture the size of the band they span (the band cut
+  // out and filtered) is read along them without searching again.
   [[nodiscard]] std::optional<std::vector<Rect>> detectTextRectangles(const Image& image) override;
   // One observation per line of a zone that decodes, its candidates the
   // reading and up to nine close alternatives; no observations when the zone
@@ -30,9 +33,21 @@ class MrzLineReader final : public TextRecognizer {
                                             Completion completion) override;
 
  private:
+  // The zone last located, and the band its boxes span, in pixels of the
+  // picture it was found in.
+  struct Located {
+    std::vector<MrzLineCandidate> lines;
+    cv::Rect band;
+  };
+
   void recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request, const Completion& completion);
+  // The zone's lines in a picture of `size`, when it is the band last located.
+  std::optional<std::vector<MrzLineCandidate>> takeLocatedLines(cv::Size size);
+
   std::shared_ptr<const MrzGlyphClassifier> classifier_;
   MrzZoneBudget budget_;
+  std::mutex locatedMutex_;
+  std::optional<Located> located_;
 };
 
 }  // namespace ardenlume::platform

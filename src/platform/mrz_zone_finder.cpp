@@ -151,14 +151,7 @@ std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
   cv::max(nearby, kFaintestPrint, nearby);
   cv::Mat localInk;
   cv::compare(print, nearby * 0.4, localInk, cv::CMP_GT);
-  for (const cv::Mat& ink : {globalInk, localInk}) {
-    for (const auto& line : linesIn(ink, print, W)) {
-      const bool seen = std::any_of(out.begin(), out.end(), [&](const MrzLineCandidate& other) {
-        return cv::norm(other.centre - line.centre) < other.height && std::abs(other.length / line.length - 1) < 0.1;
-      });
-      if (!seen) out.push_back(line);
-    }
-  }
+  out = linesIn(globalInk | localInk, print, W);
   for (auto& line : out) {
     line.centre *= static_cast<float>(1 / factor);
     // The run's outline hugs the characters only roughly at half size.
@@ -238,6 +231,20 @@ std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier
     }
   }
   return fallback;
+}
+
+MrzZone readMrzZone(const cv::Mat& grey, std::vector<MrzLineCandidate> lines, const MrzGlyphClassifier& classifier,
+                    const MrzDecoderSettings& decoder) {
+  MrzZone zone;
+  zone.lines = std::move(lines);
+  std::vector<MrzLineScores> scores;
+  for (const auto& line : zone.lines) {
+    auto read = readMrzLine(grey, line, classifier);
+    if (!read) return zone;
+    scores.push_back(std::move(read->cells));
+  }
+  zone.text = decodeMrz(scores, decoder);
+  return zone;
 }
 
 }  // namespace ardenlume::platform

@@ -37,4 +37,9 @@ struct MrzZone {
 [[nodiscard]] std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
                                                  const MrzZoneBudget& budget = {});
 
+// The given lines read and decoded as one zone (top to bottom); the text is
+// missing when a line does not read or the lines do not decode.
+[[nodiscard]] MrzZone readMrzZone(const cv::Mat& grey, std::vector<MrzLineCandidate> lines,
+                                  const MrzGlyphClassifier& classifier, const MrzDecoderSettings& decoder = {});
+
 }  // namespace ardenlume::platform

@@ -152,6 +152,24 @@ TEST(MrzLineReader, TheBandCutToItsOwnLinesReadsAgain) {
   }
 }
 
+// The lines located for a band are only a shortcut: what is read comes from
+// the pixels handed over, whether they are the band, another picture of its
+// size or the band again once the lines have been used.
+TEST(MrzLineReader, ALocatedBandIsReadFromThePixelsGiven) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto whole = page(kTd3, Clutter::none);
+  ImagePtr band;
+  detectTextRegion(whole, reader(), [&](ImagePtr b) { band = std::move(b); });
+  ASSERT_NE(band, nullptr);
+  cv::Mat blank(band->height(), band->width(), CV_8UC3, cv::Scalar(232, 240, 236));
+  EXPECT_TRUE(read(imageFromMat(blank)).empty());
+
+  detectTextRegion(whole, reader(), [&](ImagePtr b) { band = std::move(b); });
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(read(band), kTd3);
+  EXPECT_EQ(read(band), kTd3);
+}
+
 TEST(MrzLineReader, APageWithoutAZoneReadsNothing) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   cv::Mat blank(300, 900, CV_8UC3, cv::Scalar(235, 235, 235));
