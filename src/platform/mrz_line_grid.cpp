@@ -15,6 +15,8 @@ constexpr double kWorkingHeight = 22.0;
 constexpr std::array<int, 3> kLineLengths = {30, 36, 44};
 // Sizes the glyphs may stand at against the band their marks span.
 constexpr std::array<double, 4> kBandScales = {1.0, 0.93, 0.86, 0.8};
+// Mean score per cell a narrower cut must win by.
+constexpr double kNarrowingGain = 0.01;
 // Most a glyph loses for a mark of the wrong height, and the height change
 // (as a log) that costs it all.
 constexpr double kHeightEvidence = 0.04;
@@ -522,11 +524,23 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // Heavy ink and soft focus swell the marks the band is measured on, and
   // thin print shrinks them: the cells are cut at the size the references
   // fit best on a sample of them, then compared again.
-  double bestScale = 1.0, bestFit = -1e9;
+  // A smaller cut also makes a letter O look like a nought: the band is
+  // only narrowed when most cells fit better for it, and clearly so.
+  const auto bestOf = [](const MrzCellScores& cell) { return *std::max_element(cell.begin(), cell.end()); };
+  const auto asMeasured = classifyCells(1.0, 4);
+  double bestScale = 1.0, bestFit = 0;
   for (double bandScale : kBandScales) {
+    if (bandScale == 1.0) continue;
+    const auto sample = classifyCells(bandScale, 4);
     double fit = 0;
-    for (const auto& cell : classifyCells(bandScale, 4)) fit += *std::max_element(cell.begin(), cell.end());
-    if (fit > bestFit) {
+    int better = 0;
+    for (std::size_t k = 0; k < sample.size(); ++k) {
+      const double gain = bestOf(sample[k]) - bestOf(asMeasured[k]);
+      fit += gain;
+      better += gain > 0;
+    }
+    if (better * 3 >= 2 * static_cast<int>(sample.size()) && fit > kNarrowingGain * static_cast<double>(sample.size()) &&
+        fit > bestFit) {
       bestFit = fit;
       bestScale = bandScale;
     }
