@@ -2,6 +2,9 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "chip_test_bytes.hpp"
 #include "devkit/chip_fixture.hpp"
 #include "devkit/der_writer.hpp"
@@ -251,6 +254,43 @@ TEST(PassiveAuthenticationTest, NoMasterListGivesNoSigningCertificate) {
   EXPECT_FALSE(chip.model->passportCorrectlySigned);
   EXPECT_TRUE(chip.model->passportDataNotTampered);
   EXPECT_TRUE(chip.model->verificationErrors.empty());
+}
+
+// The kit ships a master list file without certificates until a deployment
+// fills it in. Such a file trusts nobody; it is not a missing list, so the
+// chip's signing certificate is kept for the server check.
+TEST(PassiveAuthenticationTest, MasterListFileWithoutCertificatesTrustsNobodyButKeepsTheSigningCertificate) {
+  const ReadChip good;
+  const auto dir = std::filesystem::temp_directory_path() / ("ardenlume-list-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::optional<std::string> content;  // nothing: no file at all
+    bool loaded;
+    std::size_t certificates;
+  };
+  const std::vector<Case> cases = {
+      {"no file", std::nullopt, false, 0},
+      {"placeholder", "# CSCA master list\n# no certificate yet\n", true, 0},
+      {"empty file", "", true, 0},
+      {"the fixture's CSCA", good.fixture.masterListPem, true, 1},
+  };
+  for (const auto& c : cases) {
+    const auto path = dir / (std::string(c.name) + ".pem");
+    if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
+    const auto list = loadMasterList(path);
+    ASSERT_EQ(list != nullptr, c.loaded) << c.name;
+    if (!list) continue;
+    EXPECT_EQ(list->size(), c.certificates) << c.name;
+    ReadChip chip;
+    chip.model->runPassiveAuthentication(list.get(), true);
+    EXPECT_TRUE(chip.model->documentSigningCertificate()) << c.name;
+    EXPECT_EQ(chip.model->passportCorrectlySigned, c.certificates > 0) << c.name;
+    EXPECT_EQ(chip.errorKinds().empty(), c.certificates > 0) << c.name;
+    EXPECT_TRUE(chip.model->passportDataNotTampered) << c.name;
+  }
+  EXPECT_FALSE(loadMasterList(std::nullopt));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PassiveAuthenticationTest, NoSodFailsBothChecks) {

@@ -1,7 +1,5 @@
 #include "devkit/fixture_chip_reader.hpp"
 
-#include <fstream>
-#include <sstream>
 
 #include "devkit/chip_file_id.hpp"
 #include "passport/chip_reader_error.hpp"
@@ -56,14 +54,8 @@ platform::ChipReadOutcome FixtureChipReader::readNow(const platform::ChipReadOpt
     return failure(ChipReaderErrorKind::authenticationFailed, "the access key does not open this chip");
   }
   model->BACStatus = PassportAuthenticationStatus::success;
-  std::optional<MasterList> masterList;
-  if (options.masterListURL) {
-    std::ifstream in(*options.masterListURL);
-    std::stringstream pem;
-    pem << in.rdbuf();
-    masterList = MasterList::fromPem(pem.str());
-  }
-  model->runPassiveAuthentication(masterList ? &*masterList : nullptr, options.passiveAuthenticationUsingOpenSSL);
+  const auto masterList = loadMasterList(options.masterListURL);
+  model->runPassiveAuthentication(masterList.get(), options.passiveAuthenticationUsingOpenSSL);
   if (signer_) {
     const ChipBytes challenge{0x4D, 0x0E, 0x2A, 0x91, 0x17, 0xC3, 0x58, 0x6B};
     model->checkActiveAuthentication(challenge, signer_(challenge));

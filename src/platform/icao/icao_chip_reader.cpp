@@ -1,8 +1,6 @@
 #include "platform/icao/icao_chip_reader.hpp"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 #include "ardenlume/log_level.hpp"
 #include "logging/log.hpp"
@@ -12,18 +10,6 @@
 #include "platform/icao/pcsc_card_channel.hpp"
 
 namespace ardenlume::icao {
-namespace {
-
-std::shared_ptr<const MasterList> loadMasterList(const std::optional<std::filesystem::path>& path) {
-  if (!path) return nullptr;
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return nullptr;
-  const std::string pem((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto list = MasterList::fromPem(pem);
-  return list ? std::make_shared<MasterList>(std::move(*list)) : nullptr;
-}
-
-}  // namespace
 
 struct IcaoChipReader::ReadState {
   std::shared_ptr<CardTerminal> terminal;
