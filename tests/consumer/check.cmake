@@ -14,8 +14,11 @@ if(MOVE)
   set(prefix ${WORK_DIR}/moved-elsewhere)
 endif()
 set(flags "")
+# A sanitized kit needs its runtime in the host program too.
 if(SANITIZE)
   set(flags "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined")
+elseif(TSAN)
+  set(flags "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer/project -B ${WORK_DIR}/build
   -DCMAKE_PREFIX_PATH=${prefix} ${flags} RESULT_VARIABLE rc)
