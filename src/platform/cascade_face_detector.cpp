@@ -20,12 +20,13 @@ std::vector<Rect> CascadeFaceDetector::detectFaces(const Image& image) {
     const cv::Mat view = matView(image);
     const int side = search_.reducedSide == CascadeSearch::Side::width ? view.cols : std::max(view.cols, view.rows);
     const double factor = std::min(1.0, search_.workingSize / side);
-    // Reduced into a new matrix: the view of the shared image must not be written.
-    cv::Mat small;
-    if (factor < 1.0) cv::resize(view, small, cv::Size(), factor, factor, cv::INTER_AREA);
-    else small = view.clone();
+    // Grey before reducing: a third of the averaging. Every step writes a new
+    // matrix, so the view of the shared image is never written.
+    const cv::Mat grey = greyMat(view);
+    cv::Mat small = grey;
+    if (factor < 1.0) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
     cv::Mat equalized;
-    cv::equalizeHist(greyMat(small), equalized);
+    cv::equalizeHist(small, equalized);
     const int shorter = std::min(equalized.cols, equalized.rows);
     const int smallest = std::max(24, static_cast<int>(search_.smallestFace * shorter));
     const cv::Size largest = search_.largestFace > 0
