@@ -32,22 +32,35 @@ class VirtualQueue final : public SerialQueue {
 VirtualDispatcher::VirtualDispatcher(Date start) : start_(start), now_(start) {}
 
 VirtualDispatcher::Key VirtualDispatcher::enqueue(Date due, std::string queue, Task task) {
+  std::lock_guard lock(mutex_);
   const Key key{due, sequence_++};
   tasks_.emplace(key, Entry{std::move(queue), std::move(task)});
   return key;
 }
 
-void VirtualDispatcher::post(Task task) { enqueue(now_, "", std::move(task)); }
+Date VirtualDispatcher::now() const {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+std::size_t VirtualDispatcher::pendingCount() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size();
+}
+
+void VirtualDispatcher::post(Task task) { enqueue(now(), "", std::move(task)); }
 
 CancelablePtr VirtualDispatcher::postAfter(double seconds, Task task) {
-  const Key key = enqueue(now_ + toDuration(seconds), "", std::move(task));
+  const Key key = enqueue(now() + toDuration(seconds), "", std::move(task));
   std::weak_ptr<VirtualDispatcher> weak = weak_from_this();
   return makeCancelable([weak, key] {
     auto self = weak.lock();
     if (!self) return;
+    Entry dropped;  // destroyed after the lock is released
+    std::lock_guard lock(self->mutex_);
     auto it = self->tasks_.find(key);
     if (it == self->tasks_.end()) return;  // already run
-    Entry dropped = std::move(it->second);
+    dropped = std::move(it->second);
     self->tasks_.erase(it);
   });
 }
@@ -60,15 +73,19 @@ std::shared_ptr<SerialQueue> VirtualDispatcher::makeSerialQueue(const std::strin
   std::weak_ptr<VirtualDispatcher> weak = weak_from_this();
   VirtualDispatcher* self = this;
   return std::make_shared<VirtualQueue>(weak, label, [self](const std::string& queue, Task task) {
-    self->enqueue(self->now_, queue, std::move(task));
+    self->enqueue(self->now(), queue, std::move(task));
   });
 }
 
 bool VirtualDispatcher::runNextDue() {
-  auto it = tasks_.begin();
-  if (it == tasks_.end() || it->first.first > now_) return false;
-  Entry entry = std::move(it->second);
-  tasks_.erase(it);
+  Entry entry;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = tasks_.begin();
+    if (it == tasks_.end() || it->first.first > now_) return false;
+    entry = std::move(it->second);
+    tasks_.erase(it);
+  }
   std::string previous = std::exchange(currentQueue_, entry.queue);
   entry.task();
   currentQueue_ = std::move(previous);
@@ -82,18 +99,25 @@ int VirtualDispatcher::runUntilIdle() {
 }
 
 void VirtualDispatcher::advance(double seconds) {
-  const Date target = now_ + toDuration(seconds);
+  const Date target = now() + toDuration(seconds);
   runUntilIdle();
-  while (!tasks_.empty() && tasks_.begin()->first.first <= target) {
+  // Moves the clock to the next task due by `target`; false when none is.
+  auto stepToNextDue = [&] {
+    std::lock_guard lock(mutex_);
+    if (tasks_.empty() || tasks_.begin()->first.first > target) return false;
     now_ = std::max(now_, tasks_.begin()->first.first);
-    runUntilIdle();
+    return true;
+  };
+  while (stepToNextDue()) runUntilIdle();
+  {
+    std::lock_guard lock(mutex_);
+    now_ = target;
   }
-  now_ = target;
   runUntilIdle();
 }
 
 double VirtualDispatcher::elapsed() const {
-  return std::chrono::duration<double>(now_ - start_).count();
+  return std::chrono::duration<double>(now() - start_).count();
 }
 
 }  // namespace ardenlume::platform

@@ -3,10 +3,13 @@
 // the test drives it: `runUntilIdle` runs every ready task (main loop and
 // serial queues, in posting order); `advance` moves the clock forward and runs
 // what falls due, in due order. No real time passes and no thread is started.
-// A released handle of a delayed task removes the task at once.
+// A released handle of a delayed task removes the task at once. Tasks may be
+// posted from any thread (a real transport's worker does); they still run
+// only on the thread that drives the dispatcher.
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -28,7 +31,7 @@ class ARDENLUME_EXPORT VirtualDispatcher final : public Dispatcher,
   [[nodiscard]] TimerPtr scheduleTimer(double seconds, Task task) override;
   [[nodiscard]] std::shared_ptr<SerialQueue> makeSerialQueue(const std::string& label) override;
   [[nodiscard]] bool isMainThread() const override { return currentQueue_.empty(); }
-  [[nodiscard]] Date now() const override { return now_; }
+  [[nodiscard]] Date now() const override;
 
   // Runs ready tasks until none is left; returns how many ran.
   int runUntilIdle();
@@ -38,7 +41,7 @@ class ARDENLUME_EXPORT VirtualDispatcher final : public Dispatcher,
   [[nodiscard]] double elapsed() const;
   // The label of the serial queue whose task is running, empty on the main loop.
   [[nodiscard]] const std::string& currentQueue() const { return currentQueue_; }
-  [[nodiscard]] std::size_t pendingCount() const { return tasks_.size(); }
+  [[nodiscard]] std::size_t pendingCount() const;
 
  private:
   struct Entry {
@@ -50,6 +53,7 @@ class ARDENLUME_EXPORT VirtualDispatcher final : public Dispatcher,
   Key enqueue(Date due, std::string queue, Task task);
   bool runNextDue();
 
+  mutable std::mutex mutex_;  // guards the clock, the order and the tasks
   Date start_;
   Date now_;
   std::uint64_t sequence_ = 0;
