@@ -1,6 +1,7 @@
 #include "platform/cascade_face_detector.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -8,6 +9,40 @@
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
+namespace {
+
+struct FaceSizes {
+  cv::Size smallest, largest;  // largest empty: no upper bound
+};
+
+// Faces within `sizes` in `view` reduced by `factor`, in the reduced pixels.
+// Every step writes a new matrix, so the view of the shared image is never
+// written.
+std::vector<cv::Rect> searchReduced(cv::CascadeClassifier& classifier, const cv::Mat& view, double factor,
+                                    const CascadeSearch& search, const FaceSizes& sizes) {
+  // Grey before reducing: a third of the averaging.
+  const cv::Mat grey = greyMat(view);
+  cv::Mat small = grey;
+  if (factor < 1.0) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
+  if (small.cols < sizes.smallest.width || small.rows < sizes.smallest.height) return {};
+  cv::Mat equalized;
+  cv::equalizeHist(small, equalized);
+  std::vector<cv::Rect> found;
+  classifier.detectMultiScale(equalized, found, search.scaleFactor, search.minNeighbours, 0, sizes.smallest,
+                              sizes.largest);
+  return found;
+}
+
+// The share `area` of a picture of `size`, in whole pixels inside it.
+cv::Rect pixelsOf(const Rect& area, cv::Size size) {
+  const int x0 = std::clamp(static_cast<int>(std::floor(area.minX() * size.width)), 0, size.width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(area.minY() * size.height)), 0, size.height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(area.maxX() * size.width)), x0, size.width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(area.maxY() * size.height)), y0, size.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
 
 CascadeFaceDetector::CascadeFaceDetector(std::filesystem::path cascadeFile, CascadeSearch search)
     : cascadeFile_(std::move(cascadeFile)), search_(search) {}
@@ -20,25 +55,28 @@ std::vector<Rect> CascadeFaceDetector::detectFaces(const Image& image) {
     const cv::Mat view = matView(image);
     const int side = search_.reducedSide == CascadeSearch::Side::width ? view.cols : std::max(view.cols, view.rows);
     const double factor = std::min(1.0, search_.workingSize / side);
-    // Grey before reducing: a third of the averaging. Every step writes a new
-    // matrix, so the view of the shared image is never written.
-    const cv::Mat grey = greyMat(view);
-    cv::Mat small = grey;
-    if (factor < 1.0) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
-    cv::Mat equalized;
-    cv::equalizeHist(small, equalized);
-    const int shorter = std::min(equalized.cols, equalized.rows);
+    // Sizes are shares of the whole reduced picture, whichever part is searched.
+    const double shorter = std::round(std::min(view.cols, view.rows) * factor);
     const int smallest = std::max(24, static_cast<int>(search_.smallestFace * shorter));
-    const cv::Size largest = search_.largestFace > 0
-                                 ? cv::Size(std::max(smallest + 1, static_cast<int>(search_.largestFace * shorter)),
-                                            std::max(smallest + 1, static_cast<int>(search_.largestFace * shorter)))
-                                 : cv::Size();
+    const int largest = std::max(smallest + 1, static_cast<int>(search_.largestFace * shorter));
+    const FaceSizes sizes{{smallest, smallest}, search_.largestFace > 0 ? cv::Size(largest, largest) : cv::Size()};
+
+    const cv::Rect expected = pixelsOf(search_.expectedArea, view.size());
+    cv::Point origin(0, 0);
     std::vector<cv::Rect> found;
-    classifier->detectMultiScale(equalized, found, search_.scaleFactor, search_.minNeighbours, 0,
-                                 cv::Size(smallest, smallest), largest);
+    if (expected.size() != view.size()) {
+      found = searchReduced(*classifier, view(expected), factor, search_, sizes);
+      origin = expected.tl();
+    }
+    if (found.empty()) {
+      found = searchReduced(*classifier, view, factor, search_, sizes);
+      origin = cv::Point(0, 0);
+    }
     std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
     std::vector<Rect> faces;
-    for (const cv::Rect& r : found) faces.push_back({r.x / factor, r.y / factor, r.width / factor, r.height / factor});
+    for (const cv::Rect& r : found) {
+      faces.push_back({origin.x + r.x / factor, origin.y + r.y / factor, r.width / factor, r.height / factor});
+    }
     return faces;
   } catch (const cv::Exception&) {
     return {};

@@ -18,13 +18,18 @@ struct CascadeSearch {
   // (never below the cascade's 24-pixel window); no upper bound when 0.
   double smallestFace = 0.1;
   double largestFace = 0.0;
+  // Where a face is expected, as shares of the picture's sides. Faces found
+  // there are the answer; the rest of the picture is searched only when none
+  // is. The whole picture by default.
+  Rect expectedArea{0, 0, 1, 1};
 };
 
 class CascadeFaceDetector : public FaceDetector {
  public:
   CascadeFaceDetector(std::filesystem::path cascadeFile, CascadeSearch search);
 
-  // Largest face first; empty without a cascade.
+  // Largest face first (of the expected area's faces when it has any); empty
+  // without a cascade.
   [[nodiscard]] std::vector<Rect> detectFaces(const Image& image) override;
 
  private:
