@@ -15,15 +15,29 @@ struct FaceSizes {
   cv::Size smallest, largest;  // largest empty: no upper bound
 };
 
+// `grey` averaged down to `factor` of its size. Whole-pixel blocks first, which
+// OpenCV averages several times faster than a fractional reduction; the rest of
+// the way on the smaller copy.
+cv::Mat areaReduced(const cv::Mat& grey, double factor) {
+  if (factor >= 1.0) return grey;
+  const cv::Size target(std::max(1, static_cast<int>(std::lround(grey.cols * factor))),
+                        std::max(1, static_cast<int>(std::lround(grey.rows * factor))));
+  const int block = static_cast<int>(1.0 / factor);
+  cv::Mat blocks = grey;
+  if (block >= 2) cv::resize(grey, blocks, cv::Size(), 1.0 / block, 1.0 / block, cv::INTER_AREA);
+  if (blocks.size() == target) return blocks;
+  cv::Mat small;
+  cv::resize(blocks, small, target, 0, 0, cv::INTER_AREA);
+  return small;
+}
+
 // Faces within `sizes` in `view` reduced by `factor`, in the reduced pixels.
 // Every step writes a new matrix, so the view of the shared image is never
 // written.
 std::vector<cv::Rect> searchReduced(cv::CascadeClassifier& classifier, const cv::Mat& view, double factor,
                                     const CascadeSearch& search, const FaceSizes& sizes) {
   // Grey before reducing: a third of the averaging.
-  const cv::Mat grey = greyMat(view);
-  cv::Mat small = grey;
-  if (factor < 1.0) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
+  const cv::Mat small = areaReduced(greyMat(view), factor);
   if (small.cols < sizes.smallest.width || small.rows < sizes.smallest.height) return {};
   cv::Mat equalized;
   cv::equalizeHist(small, equalized);
