@@ -24,7 +24,9 @@ cv::Mat areaReduced(const cv::Mat& grey, double factor) {
                         std::max(1, static_cast<int>(std::lround(grey.rows * factor))));
   const int block = static_cast<int>(1.0 / factor);
   cv::Mat blocks = grey;
-  if (block >= 2) cv::resize(grey, blocks, cv::Size(), 1.0 / block, 1.0 / block, cv::INTER_AREA);
+  if (block >= 2 && grey.cols >= block && grey.rows >= block) {
+    cv::resize(grey, blocks, cv::Size(), 1.0 / block, 1.0 / block, cv::INTER_AREA);
+  }
   if (blocks.size() == target) return blocks;
   cv::Mat small;
   cv::resize(blocks, small, target, 0, 0, cv::INTER_AREA);
