@@ -68,7 +68,7 @@ Outcome runFrame(const Path& path, const devkit::MrzTestFrame& frame) {
   const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
   const auto crop = platform::cropped(frame.frame, {static_cast<double>(cut.x), static_cast<double>(cut.y),
                                                     static_cast<double>(cut.width), static_cast<double>(cut.height)});
-  const bool face = cropFace(crop, *path.faces) != nullptr;
+  const bool face = path.faces->containsFace(*crop);
   out.faceMs = since(start);
   if (face) {
     out.face = true;

@@ -104,7 +104,7 @@ void PassportScannerViewController::didOutputSampleBuffer(PellixMRZScannerView& 
   if (!crop) crop = whole;
   const auto& env = environment();
   if (!env->faceDetector || !env->textRecognizer) return;
-  if (!cropFace(crop, *env->faceDetector)) return;
+  if (!env->faceDetector->containsFace(*crop)) return;
   detectTextRegion(crop, *env->textRecognizer, [weak = weakSelf(), whole, r = *round](platform::ImagePtr band) {
     if (auto self = weak.lock()) self->recognizeTextRegion(band, whole, r);
   });

@@ -63,7 +63,11 @@ cv::Rect pixelsOf(const Rect& area, cv::Size size) {
 CascadeFaceDetector::CascadeFaceDetector(std::filesystem::path cascadeFile, CascadeSearch search)
     : cascadeFile_(std::move(cascadeFile)), search_(search) {}
 
-std::vector<Rect> CascadeFaceDetector::detectFaces(const Image& image) {
+std::vector<Rect> CascadeFaceDetector::detectFaces(const Image& image) { return search(image, false); }
+
+bool CascadeFaceDetector::containsFace(const Image& image) { return !search(image, true).empty(); }
+
+std::vector<Rect> CascadeFaceDetector::search(const Image& image, bool expectedAreaFirst) {
   if (image.empty() || cascadeFile_.empty()) return {};
   cv::CascadeClassifier* classifier = threadCascade(cascadeFile_);
   if (classifier == nullptr) return {};
@@ -80,7 +84,7 @@ std::vector<Rect> CascadeFaceDetector::detectFaces(const Image& image) {
     const cv::Rect expected = pixelsOf(search_.expectedArea, view.size());
     cv::Point origin(0, 0);
     std::vector<cv::Rect> found;
-    if (expected.size() != view.size()) {
+    if (expectedAreaFirst && expected.size() != view.size()) {
       found = searchReduced(*classifier, view(expected), factor, search_, sizes);
       origin = expected.tl();
     }

@@ -18,9 +18,9 @@ struct CascadeSearch {
   // (never below the cascade's 24-pixel window); no upper bound when 0.
   double smallestFace = 0.1;
   double largestFace = 0.0;
-  // Where a face is expected, as shares of the picture's sides. Faces found
-  // there are the answer; the rest of the picture is searched only when none
-  // is. The whole picture by default.
+  // Where a face is expected, as shares of the picture's sides: asked only
+  // whether there is a face, the detector looks there first and searches the
+  // rest of the picture only when none is there. The whole picture by default.
   Rect expectedArea{0, 0, 1, 1};
 };
 
@@ -28,11 +28,15 @@ class CascadeFaceDetector : public FaceDetector {
  public:
   CascadeFaceDetector(std::filesystem::path cascadeFile, CascadeSearch search);
 
-  // Largest face first (of the expected area's faces when it has any); empty
-  // without a cascade.
+  // Largest face first, from the whole picture; empty without a cascade.
   [[nodiscard]] std::vector<Rect> detectFaces(const Image& image) override;
+  [[nodiscard]] bool containsFace(const Image& image) override;
 
  private:
+  // Faces in the expected area when `expectedAreaFirst` and it has any, else
+  // in the whole picture.
+  [[nodiscard]] std::vector<Rect> search(const Image& image, bool expectedAreaFirst);
+
   std::filesystem::path cascadeFile_;
   CascadeSearch search_;
 };

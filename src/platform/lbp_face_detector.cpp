@@ -8,8 +8,9 @@ namespace {
 // Width searched: the holder photo's face stays above the cascade's 24-pixel
 // window even when the page fills only part of the picture. A holder photo's
 // face is between about a tenth and half of the picture's shorter side, on
-// the left of the page above its machine-readable zone: that quarter or so of
-// the picture is searched first, and most frames with a document need no more.
+// the left of the page above its machine-readable zone: asked only whether
+// there is a face, that quarter or so of the picture is searched first, and
+// most frames with a document need no more.
 constexpr CascadeSearch kSearch{CascadeSearch::Side::width, 272.0, 1.1, 3, 0.1, 0.5, {0, 0, 0.5, 0.75}};
 
 }  // namespace

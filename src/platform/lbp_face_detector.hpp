@@ -1,8 +1,9 @@
 #pragma once
 // A quick face-presence check with OpenCV's LBP frontal-face cascade on a
 // small copy of the picture, searching only the sizes a holder photo has on a
-// document that fills the picture, and where the photo is printed before the
-// rest of the picture. Boxes are in the picture's own pixels.
+// document that fills the picture. Asked only whether there is a face, it looks
+// where the photo is printed before the rest of the picture. Boxes are in the
+// picture's own pixels.
 
 #include <filesystem>
 

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "devkit/synthetic_document.hpp"
 #include "platform/opencv_image.hpp"
@@ -53,32 +55,45 @@ bool inside(const Rect& face, const cv::Rect& photo) {
   return photo.contains(cv::Point(static_cast<int>(face.midX()), static_cast<int>(face.midY())));
 }
 
+// The screen only asks whether there is a face; a crop wants the most
+// prominent one. Both answers, for each page.
 TEST_P(LbpFaceDetectorTest, FindsTheHolderPhotoFace) {
   const CutOut page = cutOut(GetParam(), Photo::printed);
-  const auto faces = LbpFaceDetector(cascade_).detectFaces(*page.image);
+  LbpFaceDetector detector(cascade_);
+  EXPECT_TRUE(detector.containsFace(*page.image));
+  const auto faces = detector.detectFaces(*page.image);
   ASSERT_FALSE(faces.empty());
   EXPECT_TRUE(inside(faces.front(), page.photo));
 }
 
 TEST_P(LbpFaceDetectorTest, FindsAFaceAwayFromTheUsualPhotoPlace) {
   const CutOut page = cutOut(GetParam(), Photo::mirrored);
-  const auto faces = LbpFaceDetector(cascade_).detectFaces(*page.image);
-  ASSERT_FALSE(faces.empty());
-  EXPECT_TRUE(inside(faces.front(), page.photo));
-}
-
-// The boxes of faces found in the expected area are moved back to the
-// picture's own pixels.
-TEST_P(LbpFaceDetectorTest, BoxesFromAnExpectedAreaAreInThePicturesPixels) {
-  const CutOut page = cutOut(GetParam(), Photo::mirrored);
-  CascadeSearch rightHalf{CascadeSearch::Side::width, 272.0, 1.1, 3, 0.1, 0.5, {0.5, 0.1, 0.5, 0.7}};
-  const auto faces = CascadeFaceDetector(cascade_, rightHalf).detectFaces(*page.image);
+  LbpFaceDetector detector(cascade_);
+  EXPECT_TRUE(detector.containsFace(*page.image));
+  const auto faces = detector.detectFaces(*page.image);
   ASSERT_FALSE(faces.empty());
   EXPECT_TRUE(inside(faces.front(), page.photo));
 }
 
 TEST_P(LbpFaceDetectorTest, FindsNoFaceOnAPageWithoutAPhoto) {
-  EXPECT_TRUE(LbpFaceDetector(cascade_).detectFaces(*cutOut(GetParam(), Photo::blanked).image).empty());
+  const CutOut page = cutOut(GetParam(), Photo::blanked);
+  LbpFaceDetector detector(cascade_);
+  EXPECT_FALSE(detector.containsFace(*page.image));
+  EXPECT_TRUE(detector.detectFaces(*page.image).empty());
+}
+
+// Looking where a holder photo sits first is only for the yes-or-no check: a
+// larger face elsewhere still comes first in the list a crop is taken from.
+TEST_P(LbpFaceDetectorTest, TheLargestFaceComesFirstWhereverItIs) {
+  const CutOut page = cutOut(GetParam(), Photo::printed);
+  cv::Mat picture = matView(*page.image).clone();
+  const cv::Mat portrait = cv::imread(devkit::facePhotoPath().string(), cv::IMREAD_COLOR);
+  ASSERT_FALSE(portrait.empty());
+  const cv::Rect larger(picture.cols * 11 / 20, picture.rows / 10, picture.cols * 2 / 5, picture.rows * 4 / 5);
+  cv::resize(portrait, picture(larger), larger.size(), 0, 0, cv::INTER_AREA);
+  const auto faces = LbpFaceDetector(cascade_).detectFaces(*imageFromMat(picture));
+  ASSERT_GE(faces.size(), 2U);
+  EXPECT_TRUE(inside(faces.front(), larger));
 }
 
 INSTANTIATE_TEST_SUITE_P(CutOutWidths, LbpFaceDetectorTest, ::testing::Values(240, 480, 800, 1200, 1920));

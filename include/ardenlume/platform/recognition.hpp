@@ -66,6 +66,9 @@ class ARDENLUME_EXPORT FaceDetector {
   // The face boxes in pixels of the image as stored (origin top left), the
   // most prominent first; empty when there is no face or detection failed.
   [[nodiscard]] virtual std::vector<Rect> detectFaces(const Image& image) = 0;
+  // Whether the image shows a face at all. A detector that can tell sooner
+  // than by finding every face overrides it.
+  [[nodiscard]] virtual bool containsFace(const Image& image) { return !detectFaces(image).empty(); }
 };
 
 // ---- rectangles ----
