@@ -66,6 +66,52 @@ int swings(const cv::Mat& print, const cv::RotatedRect& box) {
   return count;
 }
 
+// The run's outline, longer side along it, turned less than 45 degrees either way.
+cv::RotatedRect outline(const std::vector<cv::Point>& points) {
+  cv::RotatedRect box = cv::minAreaRect(points);
+  if (box.size.width < box.size.height) {
+    std::swap(box.size.width, box.size.height);
+    box.angle += 90;
+  }
+  while (box.angle > 45) box.angle -= 180;
+  while (box.angle < -45) box.angle += 180;
+  return box;
+}
+
+// Characters, not a solid bar or an edge: marks along the run and ink that
+// leaves gaps, or at least print that swings along it.
+bool hasCharacterTexture(const cv::Mat& glyphInk, const cv::Mat& print, const cv::RotatedRect& box, double fill) {
+  const double expectedCharacters = box.size.width / box.size.height;
+  const bool marks = transitions(glyphInk, box) >= 0.45 * expectedCharacters && fill <= 0.8;
+  return marks || swings(print, box) >= 0.5 * expectedCharacters;
+}
+
+// A run of print: a whole line, or a piece of one that faint, thin or
+// blurred characters broke off.
+struct Run {
+  int label = 0;
+  cv::RotatedRect box;
+};
+
+// Whether `b` carries on the line of `a` after a gap of a character or two:
+// it lies along the longer run's direction, level with it, and is about as tall.
+bool continues(const Run& a, const Run& b) {
+  const Run& along = a.box.size.width >= b.box.size.width ? a : b;
+  const double h = (a.box.size.height + b.box.size.height) / 2;
+  if (std::max(a.box.size.height, b.box.size.height) > 1.6 * std::min(a.box.size.height, b.box.size.height)) return false;
+  const double t = along.box.angle * 3.14159265358979323846 / 180.0;
+  const cv::Point2d d(std::cos(t), std::sin(t));
+  const cv::Point2d between(b.box.center.x - a.box.center.x, b.box.center.y - a.box.center.y);
+  if (std::abs(between.x * d.y - between.y * d.x) > 0.4 * h) return false;
+  const double gap = std::abs(between.x * d.x + between.y * d.y) - (a.box.size.width + b.box.size.width) / 2;
+  return gap > -0.5 * h && gap < 3.5 * h;
+}
+
+std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
 // Long thin runs of marks in one binarisation of the half-size view, in its pixels.
 std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, double W) {
   std::vector<MrzLineCandidate> out;
@@ -80,31 +126,54 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
   cv::morphologyEx(joined, joined, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, 3)));
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
-  for (int i = 1; i < count; ++i) {
-    const cv::Rect bounds(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                          stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    if (bounds.width < 0.3 * W) continue;
+  const auto boundsOf = [&](int i) {
+    return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                    stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+  };
+  const auto pointsOf = [&](int i) {
+    const cv::Rect bounds = boundsOf(i);
     std::vector<cv::Point> points;
     cv::findNonZero(labels(bounds) == i, points);
-    if (points.size() < 20) continue;
-    cv::RotatedRect box = cv::minAreaRect(points);
-    if (box.size.width < box.size.height) {
-      std::swap(box.size.width, box.size.height);
-      box.angle += 90;
-    }
-    while (box.angle > 45) box.angle -= 180;
-    while (box.angle < -45) box.angle += 180;
-    if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 6 * box.size.height ||
+    for (auto& p : points) p += bounds.tl();
+    return points;
+  };
+  // Runs of a few characters or more, level enough, as tall as print.
+  std::vector<Run> runs;
+  for (int i = 1; i < count; ++i) {
+    const cv::Rect bounds = boundsOf(i);
+    if (bounds.width < 0.04 * W || stats.at<int>(i, cv::CC_STAT_AREA) < 10) continue;
+    const auto points = pointsOf(i);
+    const cv::RotatedRect box = outline(points);
+    if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 2 * box.size.height ||
         box.size.height > 0.08 * W) {
       continue;
     }
-    box.center += cv::Point2f(static_cast<float>(bounds.x), static_cast<float>(bounds.y));
-    // Characters, not a solid bar or an edge: marks along the line and ink
-    // that leaves gaps, or at least print that swings along it.
-    const double expectedCharacters = box.size.width / box.size.height;
     const double fill = cv::countNonZero(glyphInk(bounds) & (labels(bounds) == i)) / static_cast<double>(points.size());
-    const bool marks = transitions(glyphInk, box) >= 0.45 * expectedCharacters && fill <= 0.8;
-    if (!marks && swings(print, box) < 0.5 * expectedCharacters) continue;
+    if (!hasCharacterTexture(glyphInk, print, box, fill)) continue;
+    runs.push_back({i, box});
+  }
+  // Pieces of one line joined up again.
+  std::vector<std::size_t> parent(runs.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) parent[r] = r;
+  for (std::size_t a = 0; a < runs.size(); ++a) {
+    for (std::size_t b = a + 1; b < runs.size(); ++b) {
+      if (continues(runs[a], runs[b])) parent[rootOf(parent, a)] = rootOf(parent, b);
+    }
+  }
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (rootOf(parent, r) != r) continue;
+    std::vector<cv::Point> points;
+    cv::RotatedRect box = runs[r].box;
+    std::size_t pieces = 0;
+    for (std::size_t other = 0; other < runs.size(); ++other) {
+      if (rootOf(parent, other) != r) continue;
+      const auto more = pointsOf(runs[other].label);
+      points.insert(points.end(), more.begin(), more.end());
+      ++pieces;
+    }
+    if (points.size() < 20 || cv::boundingRect(points).width < 0.3 * W) continue;
+    if (pieces > 1) box = outline(points);
+    if (std::abs(box.angle) > 30 || box.size.width < 6 * box.size.height || box.size.height > 0.08 * W) continue;
     MrzLineCandidate line;
     line.centre = box.center;
     line.length = box.size.width;
@@ -121,7 +190,7 @@ bool compatible(const MrzLineCandidate& a, const MrzLineCandidate& b) {
   if (std::abs(a.height / b.height - 1) > 0.45) return false;
   if (std::abs(a.angleDegrees - b.angleDegrees) > 4) return false;
   const double gap = b.centre.y - a.centre.y;
-  if (gap < 1.3 * h || gap > 3.0 * h) return false;
+  if (gap < 1.0 * h || gap > 3.0 * h) return false;
   // Lines of a zone start under one another.
   const double startA = a.centre.x - a.length / 2, startB = b.centre.x - b.length / 2;
   return std::abs(startA - startB) < 2.5 * h;
@@ -224,8 +293,9 @@ std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier
       zone.text = decodeMrz(scores, budget.decoder);
       if (zone.text) return zone;
     }
-    // A group whose lines all read makes the better fallback.
-    if (!fallback || (complete && !fallbackRead)) {
+    // Three matching lines are a zone more surely than two of them; among
+    // groups of one size, one whose lines all read makes the better fallback.
+    if (!fallback || (complete && !fallbackRead && zone.lines.size() == fallback->lines.size())) {
       fallback = zone;
       fallbackRead = complete;
     }

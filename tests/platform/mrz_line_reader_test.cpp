@@ -32,20 +32,30 @@ MrzLineReader& reader() {
   return instance;
 }
 
+// Zones are drawn at 9 pixels per millimetre, characters 2.54 mm apart.
+constexpr double kPixelsPerMm = 9, kPitch = 2.54 * kPixelsPerMm;
+
 enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove, tableBesideTheLines };
 
+// How the zone is printed: evenly; so bold, with the lines so close, that
+// little paper is left between them; or with a few characters of the first
+// line so faint that they vanish into the paper and leave a gap.
+enum class Ink { even, boldAndClose, fadedRun };
+
 // A pale page with the zone drawn at 9 pixels per millimetre, and clutter near it.
-ImagePtr page(const std::vector<std::string>& lines, Clutter clutter) {
-  const double ppm = 9, pitch = 2.54 * ppm;
+ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even) {
+  const double ppm = kPixelsPerMm, pitch = kPitch;
   cv::Mat image(static_cast<int>(40 * ppm), static_cast<int>(125 * ppm), CV_8UC3, cv::Scalar(232, 240, 236));
   auto font = cv::freetype::createFreeType2();
   font->loadFontData(devkit::ocrbFontPath().string(), 0);
-  const double top = 16 * ppm, gap = 4.4 * ppm;
+  const double top = 16 * ppm, gap = (ink == Ink::boldAndClose ? 3.7 : 4.4) * ppm;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].size(); ++i) {
-      font->putText(image, std::string(1, lines[l][i]),
-                    cv::Point(static_cast<int>(6 * ppm + static_cast<double>(i) * pitch), static_cast<int>(top + static_cast<double>(l) * gap)),
-                    static_cast<int>(pitch * 1.3), cv::Scalar(30, 30, 30), -1, cv::LINE_AA, true);
+      const bool faded = ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16;
+      const cv::Scalar colour = faded ? cv::Scalar(214, 220, 217) : cv::Scalar(30, 30, 30);
+      const cv::Point at(static_cast<int>(6 * ppm + static_cast<double>(i) * pitch), static_cast<int>(top + static_cast<double>(l) * gap));
+      font->putText(image, std::string(1, lines[l][i]), at, static_cast<int>(pitch * 1.3), colour, -1, cv::LINE_AA, true);
+      if (ink == Ink::boldAndClose) font->putText(image, std::string(1, lines[l][i]), at, static_cast<int>(pitch * 1.3), colour, 3, cv::LINE_AA, true);
     }
   }
   const int width = static_cast<int>(lines[0].size() * pitch);
@@ -104,6 +114,7 @@ struct ZoneCase {
   const char* name;
   std::vector<std::string> lines;
   Clutter clutter;
+  Ink ink = Ink::even;
 };
 
 class ReadsTheZone : public ::testing::TestWithParam<ZoneCase> {};
@@ -111,7 +122,7 @@ class ReadsTheZone : public ::testing::TestWithParam<ZoneCase> {};
 TEST_P(ReadsTheZone, Exactly) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
-  EXPECT_EQ(read(page(c.lines, c.clutter)), c.lines);
+  EXPECT_EQ(read(page(c.lines, c.clutter, c.ink)), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
@@ -126,6 +137,40 @@ INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
                                            ZoneCase{"TableBesideThePassportLines", kTd3, Clutter::tableBesideTheLines},
                                            ZoneCase{"TableBesideTheCardLines", kTd1, Clutter::tableBesideTheLines}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Print that is hard to read still shows where the zone is: each of its
+// lines is found, and no others.
+class LocatesTheZone : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(LocatesTheZone, WithEveryLine) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto& c = GetParam();
+  const auto image = page(c.lines, c.clutter, c.ink);
+  MrzZoneBudget locating;
+  locating.locateOnly = true;
+  const auto zone = findMrzZone(greyMat(matView(*image)), *MrzGlyphClassifier::create(MrzGlyphClassifier::findFont()), locating);
+  ASSERT_TRUE(zone);
+  ASSERT_EQ(zone->lines.size(), c.lines.size());
+  for (const auto& line : zone->lines) EXPECT_GT(line.length, 0.9 * static_cast<double>(c.lines[0].size()) * kPitch);
+}
+
+INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
+                         ::testing::Values(ZoneCase{"BoldPassportLinesClose", kTd3, Clutter::none, Ink::boldAndClose},
+                                           ZoneCase{"BoldCardLinesClose", kTd1, Clutter::none, Ink::boldAndClose},
+                                           ZoneCase{"FadedRunInThePassportName", kTd3, Clutter::none, Ink::fadedRun},
+                                           ZoneCase{"FadedRunInTheCardNumber", kTd1, Clutter::none, Ink::fadedRun}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A line that faint characters broke in two is found whole, as long as
+// the line under it.
+TEST(MrzZoneFinder, APieceOfALineIsJoinedToTheRest) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto image = page(kTd3, Clutter::none, Ink::fadedRun);
+  const auto lines = findMrzLineCandidates(greyMat(matView(*image)));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[0].length / lines[1].length, 1.0, 0.05);
+  EXPECT_NEAR(lines[0].centre.x, lines[1].centre.x, 0.02 * image->width());
+}
 
 TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
