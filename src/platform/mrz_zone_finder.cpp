@@ -184,16 +184,52 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
   return out;
 }
 
-bool compatible(const MrzLineCandidate& a, const MrzLineCandidate& b) {
+// Whether `b` lies where the line after `a` in a zone would: as tall, as
+// level, and a line's spacing lower.
+bool stacked(const MrzLineCandidate& a, const MrzLineCandidate& b) {
   const double h = (a.height + b.height) / 2;
-  if (std::abs(a.length / b.length - 1) > 0.15) return false;
   if (std::abs(a.height / b.height - 1) > 0.45) return false;
   if (std::abs(a.angleDegrees - b.angleDegrees) > 4) return false;
   const double gap = b.centre.y - a.centre.y;
-  if (gap < 1.0 * h || gap > 3.0 * h) return false;
+  return gap >= 1.0 * h && gap <= 3.0 * h;
+}
+
+bool compatible(const MrzLineCandidate& a, const MrzLineCandidate& b) {
+  if (!stacked(a, b)) return false;
+  if (std::abs(a.length / b.length - 1) > 0.15) return false;
   // Lines of a zone start under one another.
+  const double h = (a.height + b.height) / 2;
   const double startA = a.centre.x - a.length / 2, startB = b.centre.x - b.length / 2;
   return std::abs(startA - startB) < 2.5 * h;
+}
+
+// The lines of a zone are equally long. A line stacked on a longer one and
+// lying within its ends lost characters at an end to glare, blur or faint
+// print: it is given the longer one's ends, so that the two match again.
+std::vector<MrzLineCandidate> withLostEndsRestored(const std::vector<MrzLineCandidate>& lines) {
+  auto out = lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const MrzLineCandidate& line = lines[i];
+    const MrzLineCandidate* longest = nullptr;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      const MrzLineCandidate& other = lines[j];
+      if (j == i || !(j < i ? stacked(other, line) : stacked(line, other))) continue;
+      if (other.length < 1.15 * line.length || other.length > 2.5 * line.length) continue;
+      if (longest && longest->length >= other.length) continue;
+      longest = &other;
+    }
+    if (!longest) continue;
+    const double t = longest->angleDegrees * 3.14159265358979323846 / 180.0;
+    const cv::Point2d d(std::cos(t), std::sin(t));
+    const auto along = [&](const cv::Point2f& p) { return p.x * d.x + p.y * d.y; };
+    const double start = along(longest->centre) - longest->length / 2, end = along(longest->centre) + longest->length / 2;
+    const double slack = line.height;
+    if (along(line.centre) - line.length / 2 < start - slack || along(line.centre) + line.length / 2 > end + slack) continue;
+    const double shift = (start + end) / 2 - along(line.centre);
+    out[i].centre += cv::Point2f(static_cast<float>(shift * d.x), static_cast<float>(shift * d.y));
+    out[i].length = longest->length;
+  }
+  return out;
 }
 
 }  // namespace
@@ -233,7 +269,7 @@ std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
 
 std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
                                    const MrzZoneBudget& budget) {
-  const auto lines = findMrzLineCandidates(grey);
+  const auto lines = withLostEndsRestored(findMrzLineCandidates(grey));
   // Groups of consecutive matching lines: three-line zones first (a third
   // line that is not part of a two-line zone fails to read as one), then
   // pairs, the longest and lowest first.

@@ -38,9 +38,10 @@ constexpr double kPixelsPerMm = 9, kPitch = 2.54 * kPixelsPerMm;
 enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove, tableBesideTheLines };
 
 // How the zone is printed: evenly; so bold, with the lines so close, that
-// little paper is left between them; or with a few characters of the first
-// line so faint that they vanish into the paper and leave a gap.
-enum class Ink { even, boldAndClose, fadedRun };
+// little paper is left between them; with a few characters of the first line
+// so faint that they vanish into the paper and leave a gap; or with the end
+// of the last line vanished so.
+enum class Ink { even, boldAndClose, fadedRun, fadedEnd };
 
 // A pale page with the zone drawn at 9 pixels per millimetre, and clutter near it.
 ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even) {
@@ -51,7 +52,8 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = 
   const double top = 16 * ppm, gap = (ink == Ink::boldAndClose ? 3.7 : 4.4) * ppm;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].size(); ++i) {
-      const bool faded = ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16;
+      const bool faded = (ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16) ||
+                         (ink == Ink::fadedEnd && l + 1 == lines.size() && i + 8 >= lines[l].size());
       const cv::Scalar colour = faded ? cv::Scalar(214, 220, 217) : cv::Scalar(30, 30, 30);
       const cv::Point at(static_cast<int>(6 * ppm + static_cast<double>(i) * pitch), static_cast<int>(top + static_cast<double>(l) * gap));
       font->putText(image, std::string(1, lines[l][i]), at, static_cast<int>(pitch * 1.3), colour, -1, cv::LINE_AA, true);
@@ -158,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
                          ::testing::Values(ZoneCase{"BoldPassportLinesClose", kTd3, Clutter::none, Ink::boldAndClose},
                                            ZoneCase{"BoldCardLinesClose", kTd1, Clutter::none, Ink::boldAndClose},
                                            ZoneCase{"FadedRunInThePassportName", kTd3, Clutter::none, Ink::fadedRun},
-                                           ZoneCase{"FadedRunInTheCardNumber", kTd1, Clutter::none, Ink::fadedRun}),
+                                           ZoneCase{"FadedRunInTheCardNumber", kTd1, Clutter::none, Ink::fadedRun},
+                                           ZoneCase{"FadedEndOfThePassportNumberLine", kTd3, Clutter::none, Ink::fadedEnd},
+                                           ZoneCase{"FadedEndOfTheCardNameLine", kTd1, Clutter::none, Ink::fadedEnd},
+                                           ZoneCase{"FadedEndOfTheVisaNumberLine", kMrvB, Clutter::none, Ink::fadedEnd}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A line that faint characters broke in two is found whole, as long as
