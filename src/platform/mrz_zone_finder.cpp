@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <opencv2/imgproc.hpp>
 
 namespace ardenlume::platform {
@@ -91,6 +92,8 @@ bool hasCharacterTexture(const cv::Mat& glyphInk, const cv::Mat& print, const cv
 struct Run {
   int label = 0;
   cv::RotatedRect box;
+  // Whether it has the texture of characters, once asked.
+  std::optional<bool> printed;
 };
 
 // Whether `b` carries on the line of `a` after a gap of a character or two:
@@ -130,34 +133,48 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
     return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                     stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
   };
-  const auto pointsOf = [&](int i) {
-    const cv::Rect bounds = boundsOf(i);
-    std::vector<cv::Point> points;
-    cv::findNonZero(labels(bounds) == i, points);
-    for (auto& p : points) p += bounds.tl();
-    return points;
-  };
+  // The pixels of every run long enough to be a piece of a line, from one
+  // pass over the labels.
+  std::vector<std::vector<cv::Point>> pointsOf(static_cast<std::size_t>(count));
+  std::vector<char> longEnough(static_cast<std::size_t>(count), 0);
+  for (int i = 1; i < count; ++i) {
+    longEnough[static_cast<std::size_t>(i)] =
+        stats.at<int>(i, cv::CC_STAT_WIDTH) >= 0.04 * W && stats.at<int>(i, cv::CC_STAT_AREA) >= 10;
+  }
+  for (int y = 0; y < labels.rows; ++y) {
+    const int* row = labels.ptr<int>(y);
+    for (int x = 0; x < labels.cols; ++x) {
+      const auto label = static_cast<std::size_t>(row[x]);
+      if (longEnough[label]) pointsOf[label].emplace_back(x, y);
+    }
+  }
   // Runs of a few characters or more, level enough, as tall as print.
   std::vector<Run> runs;
   for (int i = 1; i < count; ++i) {
-    const cv::Rect bounds = boundsOf(i);
-    if (bounds.width < 0.04 * W || stats.at<int>(i, cv::CC_STAT_AREA) < 10) continue;
-    const auto points = pointsOf(i);
-    const cv::RotatedRect box = outline(points);
+    if (!longEnough[static_cast<std::size_t>(i)]) continue;
+    const cv::RotatedRect box = outline(pointsOf[static_cast<std::size_t>(i)]);
     if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 2 * box.size.height ||
         box.size.height > 0.08 * W) {
       continue;
     }
-    const double fill = cv::countNonZero(glyphInk(bounds) & (labels(bounds) == i)) / static_cast<double>(points.size());
-    if (!hasCharacterTexture(glyphInk, print, box, fill)) continue;
-    runs.push_back({i, box});
+    runs.push_back({i, box, std::nullopt});
   }
+  // The texture is looked at only for runs that may make a line.
+  const auto printed = [&](Run& run) {
+    if (!run.printed) {
+      const cv::Rect bounds = boundsOf(run.label);
+      const double fill = cv::countNonZero(glyphInk(bounds) & (labels(bounds) == run.label)) /
+                          static_cast<double>(stats.at<int>(run.label, cv::CC_STAT_AREA));
+      run.printed = hasCharacterTexture(glyphInk, print, run.box, fill);
+    }
+    return *run.printed;
+  };
   // Pieces of one line joined up again.
   std::vector<std::size_t> parent(runs.size());
   for (std::size_t r = 0; r < runs.size(); ++r) parent[r] = r;
   for (std::size_t a = 0; a < runs.size(); ++a) {
     for (std::size_t b = a + 1; b < runs.size(); ++b) {
-      if (continues(runs[a], runs[b])) parent[rootOf(parent, a)] = rootOf(parent, b);
+      if (continues(runs[a], runs[b]) && printed(runs[a]) && printed(runs[b])) parent[rootOf(parent, a)] = rootOf(parent, b);
     }
   }
   for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -167,13 +184,14 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
     std::size_t pieces = 0;
     for (std::size_t other = 0; other < runs.size(); ++other) {
       if (rootOf(parent, other) != r) continue;
-      const auto more = pointsOf(runs[other].label);
+      const auto& more = pointsOf[static_cast<std::size_t>(runs[other].label)];
       points.insert(points.end(), more.begin(), more.end());
       ++pieces;
     }
     if (points.size() < 20 || cv::boundingRect(points).width < 0.3 * W) continue;
     if (pieces > 1) box = outline(points);
     if (std::abs(box.angle) > 30 || box.size.width < 6 * box.size.height || box.size.height > 0.08 * W) continue;
+    if (pieces == 1 && !printed(runs[r])) continue;
     MrzLineCandidate line;
     line.centre = box.center;
     line.length = box.size.width;
