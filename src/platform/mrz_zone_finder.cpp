@@ -133,8 +133,8 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
     return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                     stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
   };
-  // The pixels of every run long enough to be a piece of a line, from one
-  // pass over the labels.
+  // The ends of every row of every run long enough to be a piece of a line,
+  // from one pass over the labels: they have the outline of all its pixels.
   std::vector<std::vector<cv::Point>> pointsOf(static_cast<std::size_t>(count));
   std::vector<char> longEnough(static_cast<std::size_t>(count), 0);
   for (int i = 1; i < count; ++i) {
@@ -145,7 +145,14 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
     const int* row = labels.ptr<int>(y);
     for (int x = 0; x < labels.cols; ++x) {
       const auto label = static_cast<std::size_t>(row[x]);
-      if (longEnough[label]) pointsOf[label].emplace_back(x, y);
+      if (!longEnough[label]) continue;
+      auto& points = pointsOf[label];
+      if (points.empty() || points.back().y != y) {
+        points.emplace_back(x, y);
+        points.emplace_back(x, y);
+      } else {
+        points.back().x = x;
+      }
     }
   }
   // Runs of a few characters or more, level enough, as tall as print.
@@ -188,7 +195,7 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
       points.insert(points.end(), more.begin(), more.end());
       ++pieces;
     }
-    if (points.size() < 20 || cv::boundingRect(points).width < 0.3 * W) continue;
+    if (cv::boundingRect(points).width < 0.3 * W) continue;
     if (pieces > 1) box = outline(points);
     if (std::abs(box.angle) > 30 || box.size.width < 6 * box.size.height || box.size.height > 0.08 * W) continue;
     if (pieces == 1 && !printed(runs[r])) continue;
