@@ -11,11 +11,17 @@ namespace {
 
 int odd(double v) { return std::max(1, static_cast<int>(std::lround(v)) | 1); }
 
+// The unit step along a line at the given slant.
+cv::Point2d direction(double degrees) {
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  return {std::cos(a), std::sin(a)};
+}
+
 // Dark-to-light changes along the rows through the line's middle; characters
 // give one or more per character, an edge or a rule almost none.
 int transitions(const cv::Mat& ink, const cv::RotatedRect& box) {
-  const double a = box.angle * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(a), s = std::sin(a);
+  const cv::Point2d step = direction(box.angle);
+  const double c = step.x, s = step.y;
   int best = 0;
   for (double across : {-0.2, 0.0, 0.2}) {
     int count = 0;
@@ -96,14 +102,14 @@ struct Run {
   std::optional<bool> printed;
 };
 
-// Whether `b` carries on the line of `a` after a gap of a character or two:
-// it lies along the longer run's direction, level with it, and is about as tall.
+// Whether `b` carries on the line of `a` after a gap of a few characters at
+// most: it lies along the longer run's direction, level with it, and is
+// about as tall.
 bool continues(const Run& a, const Run& b) {
   const Run& along = a.box.size.width >= b.box.size.width ? a : b;
   const double h = (a.box.size.height + b.box.size.height) / 2;
   if (std::max(a.box.size.height, b.box.size.height) > 1.6 * std::min(a.box.size.height, b.box.size.height)) return false;
-  const double t = along.box.angle * 3.14159265358979323846 / 180.0;
-  const cv::Point2d d(std::cos(t), std::sin(t));
+  const cv::Point2d d = direction(along.box.angle);
   const cv::Point2d between(b.box.center.x - a.box.center.x, b.box.center.y - a.box.center.y);
   if (std::abs(between.x * d.y - between.y * d.x) > 0.4 * h) return false;
   const double gap = std::abs(between.x * d.x + between.y * d.y) - (a.box.size.width + b.box.size.width) / 2;
@@ -244,8 +250,7 @@ std::vector<MrzLineCandidate> withLostEndsRestored(const std::vector<MrzLineCand
       longest = &other;
     }
     if (!longest) continue;
-    const double t = longest->angleDegrees * 3.14159265358979323846 / 180.0;
-    const cv::Point2d d(std::cos(t), std::sin(t));
+    const cv::Point2d d = direction(longest->angleDegrees);
     const auto along = [&](const cv::Point2f& p) { return p.x * d.x + p.y * d.y; };
     const double start = along(longest->centre) - longest->length / 2, end = along(longest->centre) + longest->length / 2;
     const double slack = line.height;
