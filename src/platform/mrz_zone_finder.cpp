@@ -245,7 +245,7 @@ std::vector<MrzLineCandidate> withLostEndsRestored(const std::vector<MrzLineCand
     for (std::size_t j = 0; j < lines.size(); ++j) {
       const MrzLineCandidate& other = lines[j];
       if (j == i || !(j < i ? stacked(other, line) : stacked(line, other))) continue;
-      if (other.length < 1.15 * line.length || other.length > 2.5 * line.length) continue;
+      if (other.length < line.length + 2 * line.height || other.length > 2.5 * line.length) continue;
       if (longest && longest->length >= other.length) continue;
       longest = &other;
     }

@@ -40,8 +40,8 @@ enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAb
 // How the zone is printed: evenly; so bold, with the lines so close, that
 // little paper is left between them; with a few characters of the first line
 // so faint that they vanish into the paper and leave a gap; or with the end
-// of the last line vanished so.
-enum class Ink { even, boldAndClose, fadedRun, fadedEnd };
+// or the start of the last line vanished so.
+enum class Ink { even, boldAndClose, fadedRun, fadedEnd, fadedStart };
 
 // A pale page with the zone drawn at 9 pixels per millimetre, and clutter near it.
 ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even) {
@@ -53,7 +53,8 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = 
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].size(); ++i) {
       const bool faded = (ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16) ||
-                         (ink == Ink::fadedEnd && l + 1 == lines.size() && i + 8 >= lines[l].size());
+                         (ink == Ink::fadedEnd && l + 1 == lines.size() && i + 8 >= lines[l].size()) ||
+                         (ink == Ink::fadedStart && l + 1 == lines.size() && i < 4);
       const cv::Scalar colour = faded ? cv::Scalar(214, 220, 217) : cv::Scalar(30, 30, 30);
       const cv::Point at(static_cast<int>(6 * ppm + static_cast<double>(i) * pitch), static_cast<int>(top + static_cast<double>(l) * gap));
       font->putText(image, std::string(1, lines[l][i]), at, static_cast<int>(pitch * 1.3), colour, -1, cv::LINE_AA, true);
@@ -163,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
                                            ZoneCase{"FadedRunInTheCardNumber", kTd1, Clutter::none, Ink::fadedRun},
                                            ZoneCase{"FadedEndOfThePassportNumberLine", kTd3, Clutter::none, Ink::fadedEnd},
                                            ZoneCase{"FadedEndOfTheCardNameLine", kTd1, Clutter::none, Ink::fadedEnd},
-                                           ZoneCase{"FadedEndOfTheVisaNumberLine", kMrvB, Clutter::none, Ink::fadedEnd}),
+                                           ZoneCase{"FadedEndOfTheVisaNumberLine", kMrvB, Clutter::none, Ink::fadedEnd},
+                                           ZoneCase{"FadedStartOfThePassportNumberLine", kTd3, Clutter::none, Ink::fadedStart}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A line that faint characters broke in two is found whole, as long as
