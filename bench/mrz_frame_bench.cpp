@@ -212,10 +212,17 @@ void printStages(devkit::MrzFrameSet set, const std::vector<devkit::MrzTestFrame
       const auto read = platform::readMrzLine(grey, zone->lines[l], classifier);
       const auto& truth = frame.truth[l];
       if (!read || read->cells.size() != truth.size()) {
+        std::fprintf(stderr, "grid %s %d line %zu: %d cells for %zu\n", frame.format.c_str(), index, l,
+                     read ? read->cellCount : 0, truth.size());
         ++gridWrong;
         continue;
       }
       ++gridRight;
+      if (!zone->text) {
+        std::string best;
+        for (const auto& cell : read->cells) best += platform::kMrzGlyphs[std::max_element(cell.begin(), cell.end()) - cell.begin()];
+        std::fprintf(stderr, "unread %s %d\n  truth %s\n  read  %s\n", frame.format.c_str(), index, truth.c_str(), best.c_str());
+      }
       for (std::size_t c = 0; c < truth.size(); ++c) {
         const auto& cell = read->cells[c];
         const auto best = std::max_element(cell.begin(), cell.end()) - cell.begin();

@@ -201,6 +201,9 @@ class Decoder {
       }
     }
     covered_.assign(cells_.size(), std::vector<bool>(layout.length, false));
+    summed_ = covered_;
+    // The code confirms itself when no other allowed code is close.
+    if (codeReadable_) covered_[0][0] = !closeCall(0, 0, [&](int g) { return isAllowedCode(g); });
   }
 
   std::optional<MrzZoneText> run() {
@@ -224,6 +227,21 @@ class Decoder {
   }
 
  private:
+  bool isAllowedCode(int glyph) const { return allowedCodes(format_).find(kMrzGlyphs[glyph]) != std::string::npos; }
+
+  // Whether a glyph for which `rival` holds scores within the clear margin
+  // of the one read.
+  template <typename Rival>
+  bool closeCall(std::size_t line, std::size_t index, Rival rival) const {
+    const Cell& cell = cells_[line][index];
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      if (g != cell.chosen && rival(g) && cell.best() - cell.adjusted[static_cast<std::size_t>(g)] < settings_.clearMargin) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   void setGlyph(std::size_t line, std::size_t index, int glyph) {
     cells_[line][index].chosen = glyph;
     text_[line][index] = kMrzGlyphs[glyph];
@@ -240,6 +258,9 @@ class Decoder {
 
   void markCovered(const CheckedField& field) {
     for (const auto& [l, i] : positions(field)) covered_[l][i] = true;
+    for (const Span& s : field.spans) {
+      for (std::size_t i = s.start; i < s.start + s.length; ++i) summed_[s.line][i] = true;
+    }
   }
 
   // One change, to a close glyph above the floor, that makes the field hold;
@@ -315,10 +336,18 @@ class Decoder {
   // Characters no check digit confirms must be read with confidence: well
   // above the floor and clear of the next glyph, for a misread there would
   // pass unnoticed.
+  // A check digit weighs glyphs whose values differ by ten alike (G and Q,
+  // S and 8, Z and 5, '<' and K): it confirms none of them against the
+  // other, so such a close call is doubtful even inside a checked field.
   bool confidentOutsideChecks() const {
     for (std::size_t l = 0; l < cells_.size(); ++l) {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
+        if (summed_[l][i]) {
+          const std::string read(1, text_[l][i]);
+          const auto weighsAlike = [&](int g) { return mrzCheckDigit(std::string(1, kMrzGlyphs[g])) == mrzCheckDigit(read); };
+          if (closeCall(l, i, weighsAlike) && ++doubtful > settings_.doubtfulPerLine) return false;
+        }
         if (covered_[l][i]) continue;
         const Cell& cell = cells_[l][i];
         if (cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor) return false;
@@ -367,6 +396,8 @@ class Decoder {
   std::vector<std::vector<Cell>> cells_;
   std::vector<std::string> text_;
   std::vector<std::vector<bool>> covered_;
+  // Positions a check digit sums (its own digit excluded).
+  std::vector<std::vector<bool>> summed_;
   int repairs_ = 0;
   bool codeReadable_ = false;
 };

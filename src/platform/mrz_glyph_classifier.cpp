@@ -107,6 +107,7 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
       const cv::Mat canvas = draw(std::string(1, kMrzGlyphs[g]));
       // Stroke weights from hairline to heavy dot gain (ink is dark, so a
       // dilation thins it), then sharp, soft and coarse renderings.
+      int style = -1;
       for (int weight : {-3, 0, 3, 6}) {
         cv::Mat weighted;
         if (weight == 0) {
@@ -118,6 +119,7 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
           else cv::erode(canvas, weighted, kernel);
         }
         for (int look = 0; look < 3; ++look) {
+          ++style;
           cv::Mat rendered = weighted(cell).clone();
           if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), kDrawHeight / 10.0);
           if (look == 2) {
@@ -133,6 +135,7 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
           if (!normalise(pixels)) continue;
           out->references_.push_back(cv::Mat(1, kArea, CV_32F, pixels.data()));
           out->glyphOf_.push_back(g);
+          out->styleOf_.push_back(style);
         }
       }
     }
@@ -142,8 +145,10 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
   }
 }
 
-std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Mat>& windows) const {
+std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Mat>& windows, const Styles& styles,
+                                                         std::vector<int>* winners) const {
   std::vector<MrzCellScores> scores(windows.size());
+  if (winners) winners->assign(windows.size(), -1);
   for (auto& cell : scores) cell.fill(-1.0F);
   if (windows.empty() || references_.empty()) return scores;
   // Centred, against every reference: one product of two matrices.
@@ -163,10 +168,16 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     if (!usable[i]) continue;
     const float* row = products.ptr<float>(static_cast<int>(i));
     auto& cell = scores[i];
+    std::array<int, kMrzGlyphCount> closest{};
     for (std::size_t r = 0; r < glyphOf_.size(); ++r) {
-      auto& s = cell[static_cast<std::size_t>(glyphOf_[r])];
-      s = std::max(s, row[r]);
+      if (!styles[static_cast<std::size_t>(styleOf_[r])]) continue;
+      const auto g = static_cast<std::size_t>(glyphOf_[r]);
+      if (row[r] > cell[g]) {
+        cell[g] = row[r];
+        closest[g] = styleOf_[r];
+      }
     }
+    if (winners) winners->at(i) = closest[static_cast<std::size_t>(std::max_element(cell.begin(), cell.end()) - cell.begin())];
     // A clear winner stays; close calls are compared again, shifted, for
     // the closest glyphs only.
     std::array<int, kMrzGlyphCount> order{};
@@ -181,6 +192,7 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
       if (!normalise(moved)) continue;
       for (std::size_t r = 0; r < glyphOf_.size(); ++r) {
         const int g = glyphOf_[r];
+        if (!styles[static_cast<std::size_t>(styleOf_[r])]) continue;
         if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
         auto& s = cell[static_cast<std::size_t>(g)];
         s = std::max(s, dot(moved.data(), references_.ptr<float>(static_cast<int>(r))));

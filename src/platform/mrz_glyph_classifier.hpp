@@ -5,6 +5,7 @@
 // a close reference.
 
 #include <array>
+#include <bitset>
 #include <filesystem>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -32,7 +33,15 @@ class MrzGlyphClassifier {
   // ((kWidth + 2) x (kHeight + 2), CV_32F). Every cell is compared centred
   // with all references at once; a cell whose best glyphs are close is
   // compared again at the small shifts the border leaves.
-  [[nodiscard]] std::vector<MrzCellScores> classify(const std::vector<cv::Mat>& windows) const;
+  //
+  // The references come in kStyles stroke weights and renderings; `styles`
+  // limits the comparison to some of them, and `winners` receives, per cell,
+  // the style of its best glyph's closest reference (-1 when unusable).
+  static constexpr int kStyles = 12;
+  using Styles = std::bitset<kStyles>;
+  [[nodiscard]] std::vector<MrzCellScores> classify(const std::vector<cv::Mat>& windows,
+                                                    const Styles& styles = Styles().set(),
+                                                    std::vector<int>* winners = nullptr) const;
 
   // The font's advance over its capital height: cells are cut this wide for
   // their height, whatever pitch the printer used.
@@ -50,6 +59,7 @@ class MrzGlyphClassifier {
   // One reference per row, zero mean and unit length, and its glyph.
   cv::Mat references_;
   std::vector<int> glyphOf_;
+  std::vector<int> styleOf_;
 };
 
 }  // namespace ardenlume::platform

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <functional>
 #include <opencv2/imgproc.hpp>
 
 namespace ardenlume::platform {
@@ -373,6 +375,35 @@ std::optional<std::pair<double, double>> bandFromRows(const cv::Mat& ink) {
   return std::make_pair(static_cast<double>(top), static_cast<double>(bottom + 1));
 }
 
+// The reference styles that most of a line's clearly read cells match best
+// (nine in ten of them); nothing when too few cells are clear to tell.
+std::optional<MrzGlyphClassifier::Styles> lineStyles(const MrzLineScores& cells, const std::vector<int>& winners) {
+  constexpr float kClear = 0.06F;
+  constexpr double kShare = 0.9;
+  std::array<int, MrzGlyphClassifier::kStyles> votes{};
+  int voters = 0;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    auto sorted = cells[k];
+    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
+    if (winners[k] < 0 || sorted[0] - sorted[1] < kClear) continue;
+    ++votes[static_cast<std::size_t>(winners[k])];
+    ++voters;
+  }
+  if (voters < 8) return std::nullopt;
+  std::array<int, MrzGlyphClassifier::kStyles> order{};
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return votes[static_cast<std::size_t>(a)] > votes[static_cast<std::size_t>(b)]; });
+  MrzGlyphClassifier::Styles chosen;
+  int covered = 0;
+  for (int style : order) {
+    if (covered >= kShare * voters) break;
+    chosen.set(static_cast<std::size_t>(style));
+    covered += votes[static_cast<std::size_t>(style)];
+  }
+  return chosen;
+}
+
 }  // namespace
 
 std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandidate& line,
@@ -495,14 +526,16 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   cv::GaussianBlur(stripF, stripF, cv::Size(0, 0), 0.7);
   // Cells every `step`, cut with the band narrowed or widened by `scale`
   // about its middle.
-  const auto classifyCells = [&](double bandScale, int step) {
+  using Styles = MrzGlyphClassifier::Styles;
+  const auto classifyCells = [&](double bandScale, int step, const Styles& styles = Styles().set(),
+                                 std::vector<int>* winners = nullptr) {
     std::vector<cv::Mat> windows;
     for (int i = 0; i < span; i += step) {
       const double x = gridAt(model, i);
       const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
       windows.push_back(cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier));
     }
-    return classifier.classify(windows);
+    return classifier.classify(windows, styles, winners);
   };
   MrzLineRead out;
   out.cellCount = span;
@@ -545,7 +578,12 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
       bestScale = bandScale;
     }
   }
-  if (frame || bestScale != 1.0) out.cells = classifyCells(bestScale, 1);
+  // A line is printed in one stroke weight and seen through one lens: the
+  // styles of reference its clear cells match best are the ones its close
+  // calls are settled by, so a glyph does not win by a style the line lacks.
+  std::vector<int> winners;
+  out.cells = classifyCells(bestScale, 1, Styles().set(), &winners);
+  if (const auto styles = lineStyles(out.cells, winners)) out.cells = classifyCells(bestScale, 1, *styles);
   // Digits stand taller than capitals: a mark's height against the capital
   // line tells apart glyphs whose shapes hardly differ (0 and O, 8 and B).
   const auto& expected = classifier.glyphHeightRatios();

@@ -107,6 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         // breaks the date; a clear digit in a name is no name.
         Misread{"LetterWeighedLikeTheDigitRefused", kTd2, {{1, 14, 'E', 0.1F}}, std::nullopt},
         Misread{"ClearDigitInANameRefused", kTd3, {{0, 10, '5', 0.1F}}, std::nullopt},
+        // A check digit weighs S like 8: it confirms the digit against B but
+        // not against S, so a near tie with S is no reading at all.
+        Misread{"CloseRivalTheDigitTellsApartKept", kTd3, {{1, 1, 'B', -0.01F}}, kTd3, 0},
+        Misread{"CloseRivalWeighedAlikeRefused", kTd3, {{1, 1, 'S', -0.01F}}, std::nullopt},
+        Misread{"RivalWeighedAlikeBarelyAheadRefused", kTd3, {{1, 7, 'M', 0.01F}}, std::nullopt},
+        // The document code is one of few letters: a close rival that is no
+        // code of the format leaves it read, a rival code does not.
+        Misread{"CodeCloseToANonCodeRead", kTd1, {{0, 0, '1', -0.01F}}, kTd1, 0},
+        Misread{"CodeCloseToAnotherCodeRefused", kTd1, {{0, 0, 'A', -0.01F}}, std::nullopt},
         // After three fillers a name is over: a mark in its padding is the
         // filler when that is close, and the zone is refused when it is not.
         Misread{"MarkInNamePaddingIsTheFiller", kMrvB, {{0, 30, 'X', 0.05F}, {0, 35, 'K', 0.03F}}, kMrvB, 0},
