@@ -23,6 +23,8 @@ constexpr double kNarrowingGain = 0.01;
 // (as a log) that costs it all.
 constexpr double kHeightEvidence = 0.04;
 constexpr double kHeightTolerance = 0.045;
+// Best glyphs closer than this are a close call, compared again.
+constexpr float kCloseCall = 0.06F;
 
 struct Blob {
   double cx, top, bottom, left, right;
@@ -107,7 +109,7 @@ std::optional<LineFrame> lineFrame(const std::vector<std::pair<Blob, int>>& mark
 
 // The comparison window of one cell, sampled straight from the level strip.
 cv::Mat cellWindow(const cv::Mat& stripF, double x, double cellPitch, double top, double bottom,
-                   const MrzGlyphClassifier& classifier) {
+                   const MrzGlyphClassifier& classifier, cv::Point2d shift = {}) {
   constexpr int kWindowWidth = MrzGlyphClassifier::kWidth + 2, kWindowHeight = MrzGlyphClassifier::kHeight + 2;
   const double capitalHere = std::max(2.0, bottom - top);
   // Cut by the capital height: printers keep the glyphs' shape but not
@@ -117,8 +119,8 @@ cv::Mat cellWindow(const cv::Mat& stripF, double x, double cellPitch, double top
   const double windowHeight =
       capitalHere * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kWindowHeight / MrzGlyphClassifier::kHeight;
   const double sx = windowWidth / kWindowWidth, sy = windowHeight / kWindowHeight;
-  const cv::Matx23d toStrip(sx, 0, x - windowWidth / 2 + sx / 2 - 0.5, 0, sy,
-                            (top + bottom) / 2 - windowHeight / 2 + sy / 2 - 0.5);
+  const cv::Matx23d toStrip(sx, 0, x - windowWidth / 2 + sx * (0.5 + shift.x) - 0.5, 0, sy,
+                            (top + bottom) / 2 - windowHeight / 2 + sy * (0.5 + shift.y) - 0.5);
   cv::Mat window;
   cv::warpAffine(stripF, window, cv::Mat(toStrip), cv::Size(kWindowWidth, kWindowHeight),
                  cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
@@ -378,14 +380,13 @@ std::optional<std::pair<double, double>> bandFromRows(const cv::Mat& ink) {
 // The reference styles that most of a line's clearly read cells match best
 // (nine in ten of them); nothing when too few cells are clear to tell.
 std::optional<MrzGlyphClassifier::Styles> lineStyles(const MrzLineScores& cells, const std::vector<int>& winners) {
-  constexpr float kClear = 0.06F;
   constexpr double kShare = 0.9;
   std::array<int, MrzGlyphClassifier::kStyles> votes{};
   int voters = 0;
   for (std::size_t k = 0; k < cells.size(); ++k) {
     auto sorted = cells[k];
     std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
-    if (winners[k] < 0 || sorted[0] - sorted[1] < kClear) continue;
+    if (winners[k] < 0 || sorted[0] - sorted[1] < kCloseCall) continue;
     ++votes[static_cast<std::size_t>(winners[k])];
     ++voters;
   }
@@ -474,7 +475,9 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
 
   // ---- the grid, from the ink across the band column by column ----
   // Ink that also runs on above and below the band (a card or table edge,
-  // a rule across the line) is no glyph's: only the excess counts.
+  // a rule across the line) is no glyph's: only the excess counts. Ink on
+  // one side only is the next zone line's, and a filler under a letter
+  // of it is still a cell.
   const auto meanInk = [&](int x, double from, double to) {
     const int a = std::clamp(static_cast<int>(std::lround(from)), 0, height - 1);
     const int b = std::clamp(static_cast<int>(std::lround(to)), a, height - 1);
@@ -485,7 +488,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   std::vector<double> profile(static_cast<std::size_t>(width), 0.0);
   for (int x = 0; x < width; ++x) {
     const double top = t0 + t1 * x, bottom = b0 + b1 * x;
-    const double beyond = std::max(meanInk(x, top - 0.5 * capital, top - 0.2 * capital),
+    const double beyond = std::min(meanInk(x, top - 0.5 * capital, top - 0.2 * capital),
                                    meanInk(x, bottom + 0.2 * capital, bottom + 0.5 * capital));
     profile[static_cast<std::size_t>(x)] = std::max(0.0, meanInk(x, top, bottom) - beyond);
   }
@@ -527,14 +530,15 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // Cells every `step`, cut with the band narrowed or widened by `scale`
   // about its middle.
   using Styles = MrzGlyphClassifier::Styles;
+  const auto windowOf = [&](int i, double bandScale, cv::Point2d shift = {}) {
+    const double x = gridAt(model, i);
+    const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
+    return cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier, shift);
+  };
   const auto classifyCells = [&](double bandScale, int step, const Styles& styles = Styles().set(),
                                  std::vector<int>* winners = nullptr) {
     std::vector<cv::Mat> windows;
-    for (int i = 0; i < span; i += step) {
-      const double x = gridAt(model, i);
-      const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
-      windows.push_back(cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier));
-    }
+    for (int i = 0; i < span; i += step) windows.push_back(windowOf(i, bandScale));
     return classifier.classify(windows, styles, winners);
   };
   MrzLineRead out;
@@ -583,7 +587,33 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // calls are settled by, so a glyph does not win by a style the line lacks.
   std::vector<int> winners;
   out.cells = classifyCells(bestScale, 1, Styles().set(), &winners);
-  if (const auto styles = lineStyles(out.cells, winners)) out.cells = classifyCells(bestScale, 1, *styles);
+  // Close calls are compared again in those styles only, and cut half a
+  // window pixel off each way: a glyph placed between the samples matches
+  // its reference only partly.
+  const auto styles = lineStyles(out.cells, winners).value_or(Styles().set());
+  std::vector<int> close;
+  for (int i = 0; i < span; ++i) {
+    auto sorted = out.cells[static_cast<std::size_t>(i)];
+    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
+    if (sorted[0] - sorted[1] < kCloseCall) close.push_back(i);
+  }
+  if (!close.empty()) {
+    std::vector<MrzCellScores> settled;
+    for (const cv::Point2d shift : {cv::Point2d(0, 0), cv::Point2d(-0.5, 0), cv::Point2d(0.5, 0), cv::Point2d(0, -0.5),
+                                    cv::Point2d(0, 0.5)}) {
+      std::vector<cv::Mat> windows;
+      for (int i : close) windows.push_back(windowOf(i, bestScale, shift));
+      const auto moved = classifier.classify(windows, styles);
+      if (settled.empty()) {
+        settled = moved;
+        continue;
+      }
+      for (std::size_t k = 0; k < close.size(); ++k) {
+        for (std::size_t g = 0; g < moved[k].size(); ++g) settled[k][g] = std::max(settled[k][g], moved[k][g]);
+      }
+    }
+    for (std::size_t k = 0; k < close.size(); ++k) out.cells[static_cast<std::size_t>(close[k])] = settled[k];
+  }
   // Digits stand taller than capitals: a mark's height against the capital
   // line tells apart glyphs whose shapes hardly differ (0 and O, 8 and B).
   const auto& expected = classifier.glyphHeightRatios();

@@ -25,6 +25,8 @@ const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "740812
 // them apart mostly by height.
 const std::vector<std::string> kNoughtsAndOs = {"P<GBROKONKWO<<OTTO<BOB<<<<<<<<<<<<<<<<<<<<<<",
                                                 "O0B0O08007GBR8001014M3001019<<<<<<<<<<<<<<<8"};
+// Fillers in the second line under close-set letters of the first.
+const std::vector<std::string> kTd2 = {"I<GBRMUELLER<<ELIZABETH<ANNE<<<<<<<<", "CV19EL9<<7UTO8507169X3710209<<<<<<<4"};
 const std::vector<std::string> kMrvB = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "L8988901C4XXX4009078F9612109<<<<<<<<"};
 
 MrzLineReader& reader() {
@@ -43,13 +45,14 @@ enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAb
 // or the start of the last line vanished so.
 enum class Ink { even, boldAndClose, fadedRun, fadedEnd, fadedStart };
 
-// A pale page with the zone drawn at 9 pixels per millimetre, and clutter near it.
-ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even) {
+// A pale page with the zone drawn at 9 pixels per millimetre, its lines
+// `gapMm` apart (as the ink has them when 0), and clutter near it.
+ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even, double gapMm = 0) {
   const double ppm = kPixelsPerMm, pitch = kPitch;
   cv::Mat image(static_cast<int>(40 * ppm), static_cast<int>(125 * ppm), CV_8UC3, cv::Scalar(232, 240, 236));
   auto font = cv::freetype::createFreeType2();
   font->loadFontData(devkit::ocrbFontPath().string(), 0);
-  const double top = 16 * ppm, gap = (ink == Ink::boldAndClose ? 3.7 : 4.4) * ppm;
+  const double top = 16 * ppm, gap = (gapMm > 0 ? gapMm : ink == Ink::boldAndClose ? 3.7 : 4.4) * ppm;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].size(); ++i) {
       const bool faded = (ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16) ||
@@ -118,6 +121,7 @@ struct ZoneCase {
   std::vector<std::string> lines;
   Clutter clutter;
   Ink ink = Ink::even;
+  double gapMm = 0;
 };
 
 class ReadsTheZone : public ::testing::TestWithParam<ZoneCase> {};
@@ -125,12 +129,13 @@ class ReadsTheZone : public ::testing::TestWithParam<ZoneCase> {};
 TEST_P(ReadsTheZone, Exactly) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
-  EXPECT_EQ(read(page(c.lines, c.clutter, c.ink)), c.lines);
+  EXPECT_EQ(read(page(c.lines, c.clutter, c.ink, c.gapMm)), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
                          ::testing::Values(ZoneCase{"Passport", kTd3, Clutter::none}, ZoneCase{"Card", kTd1, Clutter::none},
                                            ZoneCase{"Visa", kMrvB, Clutter::none},
+                                           ZoneCase{"CloseSetLines", kTd2, Clutter::none, Ink::even, 3.4},
                                            ZoneCase{"NoughtsAndOs", kNoughtsAndOs, Clutter::none},
                                            ZoneCase{"StrayLineAbovePassport", kTd3, Clutter::strayLineAbove},
                                            ZoneCase{"StrayLineBelowVisa", kMrvB, Clutter::strayLineBelow},
