@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "passport/mrz_key.hpp"
+#include "platform/mrz_state_codes.hpp"
 
 namespace ardenlume::platform {
 namespace {
@@ -74,6 +75,12 @@ std::vector<CheckedField> checkedFields(MrzFormat format) {
     case MrzFormat::mrvB: return visa;
   }
   return {};
+}
+
+// The issuing state's and the nationality's codes.
+std::vector<Span> stateFields(MrzFormat format) {
+  if (format == MrzFormat::td1) return {{0, 2, 3}, {1, 15, 3}};
+  return {{0, 2, 3}, {1, 10, 3}};
 }
 
 // Surname and given names, padded with fillers to the field's end.
@@ -216,6 +223,7 @@ class Decoder {
         markCovered(field);
       }
     }
+    for (const Span& state : stateFields(format_)) settleStateCode(state);
     if (!padName() || !ofItsKind()) return std::nullopt;
     if (!confidentOutsideChecks()) return std::nullopt;
     MrzZoneText out;
@@ -308,6 +316,39 @@ class Decoder {
       }
     }
     return true;
+  }
+
+  // A state's code is one of few: where the code read and the readings one
+  // close change away hold a single known code, that code stands, as a
+  // check digit would have it. Otherwise its letters must be clear.
+  void settleStateCode(const Span& state) {
+    struct Reading {
+      std::size_t index;
+      int glyph;
+      float loss;
+    };
+    const std::string code = text_[state.line].substr(state.start, state.length);
+    std::vector<Reading> known;
+    if (isMrzStateCode(code)) known.push_back({state.start, cells_[state.line][state.start].chosen, 0.0F});
+    for (std::size_t i = state.start; i < state.start + state.length; ++i) {
+      const Cell& cell = cells_[state.line][i];
+      for (int g = 0; g < kMrzGlyphCount; ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        const float loss = cell.best() - cell.adjusted[k];
+        if (g == cell.chosen || cell.raw[k] < settings_.confidenceFloor || loss > settings_.repairWindow) continue;
+        std::string other = code;
+        other[i - state.start] = kMrzGlyphs[g];
+        if (isMrzStateCode(other)) known.push_back({i, g, loss});
+      }
+    }
+    if (known.empty()) return;
+    std::sort(known.begin(), known.end(), [](const Reading& a, const Reading& b) { return a.loss < b.loss; });
+    if (known.size() > 1 && known[1].loss - known[0].loss < settings_.clearMargin) return;
+    if (known[0].loss > 0) {
+      setGlyph(state.line, known[0].index, known[0].glyph);
+      ++repairs_;
+    }
+    for (std::size_t i = state.start; i < state.start + state.length; ++i) covered_[state.line][i] = true;
   }
 
   // Name parts are parted by one filler and the surname by two: three in a

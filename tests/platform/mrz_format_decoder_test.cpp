@@ -7,6 +7,8 @@ namespace {
 
 const std::vector<std::string> kTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
                                        "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kBritishTd3 = {"P<GBRERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                              "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -102,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A name letter barely ahead of its rival: no check digit would catch
         // the misread, so the zone is unreadable rather than wrong.
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
-        Misread{"CloseCallInTheIssuingStateRefused", kTd1, {{0, 4, 'D', 0.015F}}, std::nullopt},
+        // A state's code is one of few: a close call that leaves one known
+        // code is settled, one between two known codes is refused.
+        Misread{"CloseCallInTheIssuingStateSettledByTheCode", kTd1, {{0, 4, 'D', 0.015F}}, kTd1, 1},
+        Misread{"CloseCallBetweenTwoStateCodesRefused", kBritishTd3, {{0, 4, 'D', 0.01F}}, std::nullopt},
+        Misread{"ClearUnknownStateCodeKept", kTd1, {{1, 17, 'D', 0.2F}},
+                std::vector<std::string>{kTd1[0], "7408122F1204159UTD<<<<<<<<<<<6", kTd1[2]}, 0},
         // A letter the check digit weighs like the digit (E like 4) still
         // breaks the date; a clear digit in a name is no name.
         Misread{"LetterWeighedLikeTheDigitRefused", kTd2, {{1, 14, 'E', 0.1F}}, std::nullopt},
