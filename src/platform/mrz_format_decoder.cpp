@@ -208,7 +208,6 @@ class Decoder {
       }
     }
     covered_.assign(cells_.size(), std::vector<bool>(layout.length, false));
-    summed_ = covered_;
     // The code confirms itself when no other allowed code is close.
     if (codeReadable_) covered_[0][0] = !closeCall(0, 0, [&](int g) { return isAllowedCode(g); });
   }
@@ -224,6 +223,9 @@ class Decoder {
       }
     }
     for (const Span& state : stateFields(format_)) settleStateCode(state);
+    for (const CheckedField& field : fields_) {
+      if (heldByAnother(field)) return std::nullopt;
+    }
     if (!padName() || !ofItsKind()) return std::nullopt;
     if (!confidentOutsideChecks()) return std::nullopt;
     MrzZoneText out;
@@ -266,9 +268,53 @@ class Decoder {
 
   void markCovered(const CheckedField& field) {
     for (const auto& [l, i] : positions(field)) covered_[l][i] = true;
+  }
+
+  // Whether another reading of the field, one or two changes away and
+  // within the clear margin in all, holds as well: its digit cannot tell
+  // the two apart. A digit weighs
+  // glyphs whose values differ by ten alike (G and Q, S and 8, '<' and K),
+  // and two changes may make up for each other.
+  bool heldByAnother(const CheckedField& field) {
+    struct Option {
+      std::size_t line, index;
+      char glyph;
+      float loss;
+    };
+    std::vector<Option> options;
     for (const Span& s : field.spans) {
-      for (std::size_t i = s.start; i < s.start + s.length; ++i) summed_[s.line][i] = true;
+      for (std::size_t i = s.start; i < s.start + s.length; ++i) {
+        const Cell& cell = cells_[s.line][i];
+        for (int g = 0; g < kMrzGlyphCount; ++g) {
+          const auto k = static_cast<std::size_t>(g);
+          const float loss = cell.best() - cell.adjusted[k];
+          if (g != cell.chosen && cell.raw[k] >= settings_.confidenceFloor && loss < settings_.clearMargin) {
+            options.push_back({s.line, i, kMrzGlyphs[g], loss});
+          }
+        }
+      }
     }
+    const auto holdsWith = [&](std::initializer_list<const Option*> changes) {
+      std::vector<char> previous;
+      for (const Option* o : changes) {
+        previous.push_back(text_[o->line][o->index]);
+        text_[o->line][o->index] = o->glyph;
+      }
+      const bool held = holds(text_, field, format_);
+      auto restore = previous.begin();
+      for (const Option* o : changes) text_[o->line][o->index] = *restore++;
+      return held;
+    };
+    for (std::size_t a = 0; a < options.size(); ++a) {
+      if (holdsWith({&options[a]})) return true;
+      for (std::size_t b = a + 1; b < options.size(); ++b) {
+        const bool sameCell = options[a].line == options[b].line && options[a].index == options[b].index;
+        if (!sameCell && options[a].loss + options[b].loss < settings_.clearMargin && holdsWith({&options[a], &options[b]})) {
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   // One change, to a close glyph above the floor, that makes the field hold;
@@ -377,18 +423,10 @@ class Decoder {
   // Characters no check digit confirms must be read with confidence: well
   // above the floor and clear of the next glyph, for a misread there would
   // pass unnoticed.
-  // A check digit weighs glyphs whose values differ by ten alike (G and Q,
-  // S and 8, Z and 5, '<' and K): it confirms none of them against the
-  // other, so such a close call is doubtful even inside a checked field.
   bool confidentOutsideChecks() const {
     for (std::size_t l = 0; l < cells_.size(); ++l) {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
-        if (summed_[l][i]) {
-          const std::string read(1, text_[l][i]);
-          const auto weighsAlike = [&](int g) { return mrzCheckDigit(std::string(1, kMrzGlyphs[g])) == mrzCheckDigit(read); };
-          if (closeCall(l, i, weighsAlike) && ++doubtful > settings_.doubtfulPerLine) return false;
-        }
         if (covered_[l][i]) continue;
         const Cell& cell = cells_[l][i];
         if (cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor) return false;
@@ -437,8 +475,6 @@ class Decoder {
   std::vector<std::vector<Cell>> cells_;
   std::vector<std::string> text_;
   std::vector<std::vector<bool>> covered_;
-  // Positions a check digit sums (its own digit excluded).
-  std::vector<std::vector<bool>> summed_;
   int repairs_ = 0;
   bool codeReadable_ = false;
 };

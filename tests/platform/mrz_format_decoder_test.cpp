@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"CloseRivalTheDigitTellsApartKept", kTd3, {{1, 1, 'B', -0.01F}}, kTd3, 0},
         Misread{"CloseRivalWeighedAlikeRefused", kTd3, {{1, 1, 'S', -0.01F}}, std::nullopt},
         Misread{"RivalWeighedAlikeBarelyAheadRefused", kTd3, {{1, 7, 'M', 0.01F}}, std::nullopt},
+        // Two close misreads whose weights make up for each other hold the
+        // check as well as the truth does.
+        Misread{"TwoCloseMisreadsThatCancelRefused", kTd3, {{1, 1, 'B', 0.008F}, {1, 3, 'B', 0.008F}}, std::nullopt},
+        Misread{"TwoCloseRivalsThatCancelRefused", kTd3, {{1, 1, 'B', -0.008F}, {1, 3, 'B', -0.008F}}, std::nullopt},
         // The document code is one of few letters: a close rival that is no
         // code of the format leaves it read, a rival code does not.
         Misread{"CodeCloseToANonCodeRead", kTd1, {{0, 0, '1', -0.01F}}, kTd1, 0},
