@@ -270,46 +270,52 @@ class Decoder {
     for (const auto& [l, i] : positions(field)) covered_[l][i] = true;
   }
 
+  // A glyph other than the one read at a position, and what it costs.
+  struct Change {
+    std::size_t line, index;
+    int glyph;
+    float loss;
+  };
+
+  // The glyphs at a position above the floor that score at most `window`
+  // below the one read.
+  void addAlternatives(std::size_t line, std::size_t index, float window, std::vector<Change>& out) const {
+    const Cell& cell = cells_[line][index];
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      const auto k = static_cast<std::size_t>(g);
+      const float loss = cell.best() - cell.adjusted[k];
+      if (g != cell.chosen && cell.raw[k] >= settings_.confidenceFloor && loss <= window) out.push_back({line, index, g, loss});
+    }
+  }
+
+  // Whether the field holds with the changes made.
+  bool holdsWith(const CheckedField& field, std::initializer_list<const Change*> changes) {
+    std::vector<char> previous;
+    for (const Change* c : changes) {
+      previous.push_back(text_[c->line][c->index]);
+      text_[c->line][c->index] = kMrzGlyphs[c->glyph];
+    }
+    const bool held = holds(text_, field, format_);
+    auto restore = previous.begin();
+    for (const Change* c : changes) text_[c->line][c->index] = *restore++;
+    return held;
+  }
+
   // Whether another reading of the field, one or two changes away and
   // within the clear margin in all, holds as well: its digit cannot tell
-  // the two apart. A digit weighs
-  // glyphs whose values differ by ten alike (G and Q, S and 8, '<' and K),
-  // and two changes may make up for each other.
+  // the two apart. A digit weighs glyphs whose values differ by ten alike
+  // (G and Q, S and 8, '<' and K), and two changes may make up for each other.
   bool heldByAnother(const CheckedField& field) {
-    struct Option {
-      std::size_t line, index;
-      char glyph;
-      float loss;
-    };
-    std::vector<Option> options;
+    std::vector<Change> options;
     for (const Span& s : field.spans) {
-      for (std::size_t i = s.start; i < s.start + s.length; ++i) {
-        const Cell& cell = cells_[s.line][i];
-        for (int g = 0; g < kMrzGlyphCount; ++g) {
-          const auto k = static_cast<std::size_t>(g);
-          const float loss = cell.best() - cell.adjusted[k];
-          if (g != cell.chosen && cell.raw[k] >= settings_.confidenceFloor && loss < settings_.clearMargin) {
-            options.push_back({s.line, i, kMrzGlyphs[g], loss});
-          }
-        }
-      }
+      for (std::size_t i = s.start; i < s.start + s.length; ++i) addAlternatives(s.line, i, settings_.clearMargin, options);
     }
-    const auto holdsWith = [&](std::initializer_list<const Option*> changes) {
-      std::vector<char> previous;
-      for (const Option* o : changes) {
-        previous.push_back(text_[o->line][o->index]);
-        text_[o->line][o->index] = o->glyph;
-      }
-      const bool held = holds(text_, field, format_);
-      auto restore = previous.begin();
-      for (const Option* o : changes) text_[o->line][o->index] = *restore++;
-      return held;
-    };
     for (std::size_t a = 0; a < options.size(); ++a) {
-      if (holdsWith({&options[a]})) return true;
+      if (holdsWith(field, {&options[a]})) return true;
       for (std::size_t b = a + 1; b < options.size(); ++b) {
         const bool sameCell = options[a].line == options[b].line && options[a].index == options[b].index;
-        if (!sameCell && options[a].loss + options[b].loss < settings_.clearMargin && holdsWith({&options[a], &options[b]})) {
+        if (!sameCell && options[a].loss + options[b].loss < settings_.clearMargin &&
+            holdsWith(field, {&options[a], &options[b]})) {
           return true;
         }
       }
@@ -320,32 +326,23 @@ class Decoder {
   // One change, to a close glyph above the floor, that makes the field hold;
   // refused when two changes would serve about equally well.
   bool repair(const CheckedField& field) {
-    struct Change {
-      std::size_t line, index;
-      int glyph;
-      float loss;
-    };
-    std::vector<Change> working;
+    std::vector<Change> options;
     for (const auto& [l, i] : positions(field)) {
-      if (covered_[l][i]) continue;  // already confirmed by its own field
-      const Cell& cell = cells_[l][i];
-      for (int g = 0; g < kMrzGlyphCount; ++g) {
-        if (g == cell.chosen) continue;
-        const auto k = static_cast<std::size_t>(g);
-        if (cell.raw[k] < settings_.confidenceFloor) continue;
-        const float loss = cell.best() - cell.adjusted[k];
-        if (loss > settings_.repairWindow) continue;
-        const char previous = text_[l][i];
-        text_[l][i] = kMrzGlyphs[g];
-        if (holds(text_, field, format_)) working.push_back({l, i, g, loss});
-        text_[l][i] = previous;
-      }
+      if (!covered_[l][i]) addAlternatives(l, i, settings_.repairWindow, options);  // else confirmed by its own field
     }
-    if (working.empty()) return false;
-    std::sort(working.begin(), working.end(), [](const Change& a, const Change& b) { return a.loss < b.loss; });
-    if (working.size() > 1 && working[1].loss - working[0].loss < 0.02F) return false;
-    setGlyph(working[0].line, working[0].index, working[0].glyph);
-    ++repairs_;
+    std::erase_if(options, [&](const Change& c) { return !holdsWith(field, {&c}); });
+    return applyClearest(options);
+  }
+
+  // The change that costs least, when no other comes close.
+  bool applyClearest(std::vector<Change>& changes) {
+    if (changes.empty()) return false;
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.loss < b.loss; });
+    if (changes.size() > 1 && changes[1].loss - changes[0].loss < settings_.clearMargin) return false;
+    if (changes[0].glyph != cells_[changes[0].line][changes[0].index].chosen) {
+      setGlyph(changes[0].line, changes[0].index, changes[0].glyph);
+      ++repairs_;
+    }
     return true;
   }
 
@@ -368,32 +365,18 @@ class Decoder {
   // close change away hold a single known code, that code stands, as a
   // check digit would have it. Otherwise its letters must be clear.
   void settleStateCode(const Span& state) {
-    struct Reading {
-      std::size_t index;
-      int glyph;
-      float loss;
+    const auto known = [&](const Change& c) {
+      std::string code = text_[c.line].substr(state.start, state.length);
+      code[c.index - state.start] = kMrzGlyphs[c.glyph];
+      return isMrzStateCode(code);
     };
-    const std::string code = text_[state.line].substr(state.start, state.length);
-    std::vector<Reading> known;
-    if (isMrzStateCode(code)) known.push_back({state.start, cells_[state.line][state.start].chosen, 0.0F});
+    // The code as read, as a change that costs nothing.
+    std::vector<Change> options = {{state.line, state.start, cells_[state.line][state.start].chosen, 0.0F}};
     for (std::size_t i = state.start; i < state.start + state.length; ++i) {
-      const Cell& cell = cells_[state.line][i];
-      for (int g = 0; g < kMrzGlyphCount; ++g) {
-        const auto k = static_cast<std::size_t>(g);
-        const float loss = cell.best() - cell.adjusted[k];
-        if (g == cell.chosen || cell.raw[k] < settings_.confidenceFloor || loss > settings_.repairWindow) continue;
-        std::string other = code;
-        other[i - state.start] = kMrzGlyphs[g];
-        if (isMrzStateCode(other)) known.push_back({i, g, loss});
-      }
+      addAlternatives(state.line, i, settings_.repairWindow, options);
     }
-    if (known.empty()) return;
-    std::sort(known.begin(), known.end(), [](const Reading& a, const Reading& b) { return a.loss < b.loss; });
-    if (known.size() > 1 && known[1].loss - known[0].loss < settings_.clearMargin) return;
-    if (known[0].loss > 0) {
-      setGlyph(state.line, known[0].index, known[0].glyph);
-      ++repairs_;
-    }
+    std::erase_if(options, [&](const Change& c) { return !known(c); });
+    if (!applyClearest(options)) return;
     for (std::size_t i = state.start; i < state.start + state.length; ++i) covered_[state.line][i] = true;
   }
 
