@@ -186,7 +186,11 @@ class Decoder {
         cell.raw = scores[l][i];
         for (int g = 0; g < kMrzGlyphCount; ++g) {
           const auto k = static_cast<std::size_t>(g);
-          cell.adjusted[k] = cell.raw[k] - (usual(layout.kinds[l][i], kMrzGlyphs[g]) ? 0.0F : settings.unusualGlyphPenalty);
+          const char kind = layout.kinds[l][i];
+          const bool digits = kind == 'N' || kind == 'C';
+          cell.adjusted[k] = cell.raw[k] - (usual(kind, kMrzGlyphs[g]) ? 0.0F
+                                            : digits                 ? settings.letterInDigitsPenalty
+                                                                     : settings.unusualGlyphPenalty);
         }
         cell.chosen = static_cast<int>(std::max_element(cell.adjusted.begin(), cell.adjusted.end()) - cell.adjusted.begin());
         text += kMrzGlyphs[cell.chosen];

@@ -22,6 +22,9 @@ struct MrzDecoderSettings {
   float repairWindow = 0.12F;
   // Taken off a glyph the position does not usually hold (a letter in a date).
   float unusualGlyphPenalty = 0.05F;
+  // Taken off a letter where digits stand (dates, check digits): a letter
+  // left there makes the zone unreadable, so a digit this close stands in.
+  float letterInDigitsPenalty = 0.12F;
   // Outside the checked fields a character is doubtful when the next glyph
   // scores within this margin of it; so many are tolerated per line.
   float clearMargin = 0.02F;

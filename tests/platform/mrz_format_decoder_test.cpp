@@ -111,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"ClearUnknownStateCodeKept", kTd1, {{1, 17, 'D', 0.2F}},
                 std::vector<std::string>{kTd1[0], "7408122F1204159UTD<<<<<<<<<<<6", kTd1[2]}, 0},
         // A letter the check digit weighs like the digit (E like 4) still
-        // breaks the date; a clear digit in a name is no name.
-        Misread{"LetterWeighedLikeTheDigitRefused", kTd2, {{1, 14, 'E', 0.1F}}, std::nullopt},
+        // breaks the date: a digit close behind it stands in, a clear letter
+        // makes the zone unreadable; a clear digit in a name is no name.
+        Misread{"DigitCloseBehindALetterInADateRead", kTd2, {{1, 14, 'E', 0.1F}}, kTd2, 0},
+        Misread{"LetterWeighedLikeTheDigitRefused", kTd2, {{1, 14, 'E', 0.2F}}, std::nullopt},
         Misread{"ClearDigitInANameRefused", kTd3, {{0, 10, '5', 0.1F}}, std::nullopt},
         // A check digit weighs S like 8: it confirms the digit against B but
         // not against S, so a near tie with S is no reading at all.
