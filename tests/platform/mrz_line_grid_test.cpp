@@ -103,6 +103,8 @@ const std::string kPassportLower = "L898902C36UTO7408122F1204159ZE184226B<<<<<10
 const std::string kCardUpper = "I<UTOD231458907<<<<<<<<<<<<<<<";
 const std::string kVisaUpper = "V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<";
 const std::string kShortName = "NG<<WEI<<<<<<<<<<<<<<<<<<<<<<<";
+// Letters that differ in a stroke or a corner: D and O, N and H.
+const std::string kLookAlikes = "P<GBRDONOHOE<<NOAH<HANNAH<ODHN<<<<<<<<<<<<<<";
 
 class ReadsEveryCell : public ::testing::TestWithParam<Spoiling> {};
 
@@ -125,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Spoiling{"PitchShrinksAlongTheLine", kVisaUpper, 22, -0.2},
                       Spoiling{"TurnedAndNoisy", kCardUpper, 20, 0, 0, 1.0, 12, 4},
                       Spoiling{"CoarseSampling", kPassportLower, 20, 0, 0, 0.8, 0, 0, 2.4},
-                      Spoiling{"MostlyFiller", kShortName, 20, 0, 1, 1.5}),
+                      Spoiling{"MostlyFiller", kShortName, 20, 0, 1, 1.5},
+                      Spoiling{"LookAlikesHeavyInkNoisy", kLookAlikes, 18, 0, 2, 1.2, 6, 0, 1.0},
+                      Spoiling{"LookAlikesHeavyInkSoft", kLookAlikes, 18, 0, 2, 1.6, 0, 0, 1.0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzLineGrid, ALineOfNoAllowedLengthIsNotRead) {
