@@ -418,10 +418,19 @@ class Decoder {
         const Cell& cell = cells_[l][i];
         if (cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor) return false;
         float runnerUp = -2;
+        int rival = 0;
         for (int g = 0; g < kMrzGlyphCount; ++g) {
-          if (g != cell.chosen) runnerUp = std::max(runnerUp, cell.adjusted[static_cast<std::size_t>(g)]);
+          if (g != cell.chosen && cell.adjusted[static_cast<std::size_t>(g)] > runnerUp) {
+            runnerUp = cell.adjusted[static_cast<std::size_t>(g)];
+            rival = g;
+          }
         }
-        if (cell.best() - runnerUp < settings_.clearMargin && ++doubtful > settings_.doubtfulPerLine) return false;
+        // Where digits and letters both belong, nothing but the shape
+        // tells a nought from an O: such a call needs the margin the
+        // character set gives elsewhere.
+        const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
+        const float margin = settings_.clearMargin + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
+        if (cell.best() - runnerUp < margin && ++doubtful > settings_.doubtfulPerLine) return false;
       }
     }
     return true;

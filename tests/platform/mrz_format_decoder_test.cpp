@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
+        // Unchecked data that may hold digits and letters: only the shape
+        // tells 6 from G, so such a call needs a wider margin than others.
+        Misread{"DigitOrLetterInUncheckedDataRefused", kMrvA, {{1, 28, 'G', 0.03F}}, std::nullopt},
         Misread{"CloseCallInTheIssuingStateSettledByTheCode", kTd1, {{0, 4, 'D', 0.015F}}, kTd1, 1},
         Misread{"CloseCallBetweenTwoStateCodesRefused", kBritishTd3, {{0, 4, 'D', 0.01F}}, std::nullopt},
         Misread{"ClearUnknownStateCodeKept", kTd1, {{1, 17, 'D', 0.2F}},
