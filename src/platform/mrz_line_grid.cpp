@@ -16,7 +16,9 @@ constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 constexpr double kWorkingHeight = 22.0;
 constexpr std::array<int, 3> kLineLengths = {30, 36, 44};
 // Sizes the glyphs may stand at against the band their marks span.
+// The first is the band as measured, which the others are weighed against.
 constexpr std::array<double, 4> kBandScales = {1.0, 0.93, 0.86, 0.8};
+static_assert(kBandScales[0] == 1.0);
 // Mean score per cell a narrower cut must win by.
 constexpr double kNarrowingGain = 0.01;
 // Most a glyph loses for a mark of the wrong height, and the height change
@@ -527,29 +529,32 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // The windows are sampled down about 1.6 times: a light blur stands in for
   // averaging.
   cv::GaussianBlur(stripF, stripF, cv::Size(0, 0), 0.7);
-  // Cells every `step`, cut with the band narrowed or widened by `scale`
-  // about its middle.
+  // A cell cut with the band narrowed or widened by `bandScale` about its middle.
   using Styles = MrzGlyphClassifier::Styles;
   const auto windowOf = [&](int i, double bandScale, cv::Point2d shift = {}) {
     const double x = gridAt(model, i);
     const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
     return cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier, shift);
   };
-  const auto classifyCells = [&](double bandScale, int step, const Styles& styles = Styles().set(),
-                                 std::vector<int>* winners = nullptr) {
+  const auto classifyCells = [&](double bandScale, std::vector<int>* winners) {
     std::vector<cv::Mat> windows;
-    for (int i = 0; i < span; i += step) windows.push_back(windowOf(i, bandScale));
-    return classifier.classify(windows, styles, winners);
+    for (int i = 0; i < span; ++i) windows.push_back(windowOf(i, bandScale));
+    return classifier.classify(windows, Styles().set(), winners);
   };
   MrzLineRead out;
   out.cellCount = span;
-  out.cells = classifyCells(1.0, 1);
   // With each mark's glyph known roughly, the capital height is measured
-  // on the marks' own heights.
+  // on the marks' own heights: only the cells holding a mark are read here.
   std::vector<std::pair<Blob, int>> read;
-  for (const auto& [i, mark] : marks) {
-    const auto& cell = out.cells[static_cast<std::size_t>(i)];
-    read.emplace_back(mark, static_cast<int>(std::max_element(cell.begin(), cell.end()) - cell.begin()));
+  {
+    std::vector<cv::Mat> windows;
+    for (const auto& entry : marks) windows.push_back(windowOf(entry.first, 1.0));
+    const auto roughly = classifier.classify(windows);
+    std::size_t k = 0;
+    for (const auto& [i, mark] : marks) {
+      const auto& cell = roughly[k++];
+      read.emplace_back(mark, static_cast<int>(std::max_element(cell.begin(), cell.end()) - cell.begin()));
+    }
   }
   const auto frame = lineFrame(read, classifier, capital);
   if (frame) {
@@ -564,19 +569,24 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // A smaller cut also makes a letter O look like a nought: the band is
   // only narrowed when most cells fit better for it, and clearly so.
   const auto bestOf = [](const MrzCellScores& cell) { return *std::max_element(cell.begin(), cell.end()); };
-  const auto asMeasured = classifyCells(1.0, 4);
-  double bestScale = 1.0, bestFit = 0;
+  // Every size's sample is compared in one batch.
+  std::vector<cv::Mat> sampleWindows;
   for (double bandScale : kBandScales) {
-    if (bandScale == 1.0) continue;
-    const auto sample = classifyCells(bandScale, 4);
+    for (int i = 0; i < span; i += 4) sampleWindows.push_back(windowOf(i, bandScale));
+  }
+  const auto samples = classifier.classify(sampleWindows);
+  const std::size_t perScale = sampleWindows.size() / kBandScales.size();
+  double bestScale = 1.0, bestFit = 0;
+  for (std::size_t size = 1; size < kBandScales.size(); ++size) {
+    const double bandScale = kBandScales[size];
     double fit = 0;
     int better = 0;
-    for (std::size_t k = 0; k < sample.size(); ++k) {
-      const double gain = bestOf(sample[k]) - bestOf(asMeasured[k]);
+    for (std::size_t k = 0; k < perScale; ++k) {
+      const double gain = bestOf(samples[size * perScale + k]) - bestOf(samples[k]);
       fit += gain;
       better += gain > 0;
     }
-    if (better * 3 >= 2 * static_cast<int>(sample.size()) && fit > kNarrowingGain * static_cast<double>(sample.size()) &&
+    if (better * 3 >= 2 * static_cast<int>(perScale) && fit > kNarrowingGain * static_cast<double>(perScale) &&
         fit > bestFit) {
       bestFit = fit;
       bestScale = bandScale;
@@ -586,7 +596,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // styles of reference its clear cells match best are the ones its close
   // calls are settled by, so a glyph does not win by a style the line lacks.
   std::vector<int> winners;
-  out.cells = classifyCells(bestScale, 1, Styles().set(), &winners);
+  out.cells = classifyCells(bestScale, &winners);
   // Close calls are compared again in those styles only, and cut half a
   // window pixel off each way: a glyph placed between the samples matches
   // its reference only partly.
@@ -598,21 +608,20 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     if (sorted[0] - sorted[1] < kCloseCall) close.push_back(i);
   }
   if (!close.empty()) {
-    std::vector<MrzCellScores> settled;
+    // All shifts of all close calls in one batch, shift by shift.
+    std::vector<cv::Mat> windows;
     for (const cv::Point2d shift : {cv::Point2d(0, 0), cv::Point2d(-0.5, 0), cv::Point2d(0.5, 0), cv::Point2d(0, -0.5),
                                     cv::Point2d(0, 0.5)}) {
-      std::vector<cv::Mat> windows;
       for (int i : close) windows.push_back(windowOf(i, bestScale, shift));
-      const auto moved = classifier.classify(windows, styles);
-      if (settled.empty()) {
-        settled = moved;
-        continue;
-      }
-      for (std::size_t k = 0; k < close.size(); ++k) {
-        for (std::size_t g = 0; g < moved[k].size(); ++g) settled[k][g] = std::max(settled[k][g], moved[k][g]);
-      }
     }
-    for (std::size_t k = 0; k < close.size(); ++k) out.cells[static_cast<std::size_t>(close[k])] = settled[k];
+    const auto moved = classifier.classify(windows, styles);
+    for (std::size_t k = 0; k < close.size(); ++k) {
+      MrzCellScores settled = moved[k];
+      for (std::size_t at = k + close.size(); at < moved.size(); at += close.size()) {
+        for (std::size_t g = 0; g < settled.size(); ++g) settled[g] = std::max(settled[g], moved[at][g]);
+      }
+      out.cells[static_cast<std::size_t>(close[k])] = settled;
+    }
   }
   // Digits stand taller than capitals: a mark's height against the capital
   // line tells apart glyphs whose shapes hardly differ (0 and O, 8 and B).
