@@ -162,18 +162,37 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     usable[i] = true;
     std::copy(v.begin(), v.end(), centred.ptr<float>(static_cast<int>(i)));
   }
-  cv::Mat products;
-  cv::gemm(centred, references_, 1.0, cv::noArray(), 0.0, products, cv::GEMM_2_T);
+  // Only the references of the wanted styles take part in the product.
+  std::vector<int> chosen;
+  for (int r = 0; r < references_.rows; ++r) {
+    if (styles[static_cast<std::size_t>(styleOf_[static_cast<std::size_t>(r)])]) chosen.push_back(r);
+  }
+  cv::Mat references = references_;
+  if (chosen.size() < static_cast<std::size_t>(references_.rows)) {
+    references.create(static_cast<int>(chosen.size()), kArea, CV_32F);
+    for (std::size_t k = 0; k < chosen.size(); ++k) references_.row(chosen[k]).copyTo(references.row(static_cast<int>(k)));
+  }
+  // The product is taken a bounded number of cells at a time: past that the
+  // library splits the sums differently, and a cell would not score the same
+  // in a larger batch.
+  constexpr int kCellsPerProduct = 64;
+  cv::Mat products(centred.rows, std::max(1, references.rows), CV_32F);
+  for (int from = 0; from < centred.rows && !chosen.empty(); from += kCellsPerProduct) {
+    const cv::Range cells(from, std::min(centred.rows, from + kCellsPerProduct));
+    cv::Mat part;
+    cv::gemm(centred.rowRange(cells), references, 1.0, cv::noArray(), 0.0, part, cv::GEMM_2_T);
+    part.copyTo(products.rowRange(cells));
+  }
   for (std::size_t i = 0; i < windows.size(); ++i) {
     if (!usable[i]) continue;
     const float* row = products.ptr<float>(static_cast<int>(i));
     auto& cell = scores[i];
     std::array<int, kMrzGlyphCount> closest{};
-    for (std::size_t r = 0; r < glyphOf_.size(); ++r) {
-      if (!styles[static_cast<std::size_t>(styleOf_[r])]) continue;
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+      const auto r = static_cast<std::size_t>(chosen[k]);
       const auto g = static_cast<std::size_t>(glyphOf_[r]);
-      if (row[r] > cell[g]) {
-        cell[g] = row[r];
+      if (row[k] > cell[g]) {
+        cell[g] = row[k];
         closest[g] = styleOf_[r];
       }
     }
@@ -190,9 +209,8 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     for (const auto& shift : kShifts) {
       std::vector<float> moved = patch(windows[i], shift[0], shift[1]);
       if (!normalise(moved)) continue;
-      for (std::size_t r = 0; r < glyphOf_.size(); ++r) {
-        const int g = glyphOf_[r];
-        if (!styles[static_cast<std::size_t>(styleOf_[r])]) continue;
+      for (const int r : chosen) {
+        const int g = glyphOf_[static_cast<std::size_t>(r)];
         if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
         auto& s = cell[static_cast<std::size_t>(g)];
         s = std::max(s, dot(moved.data(), references_.ptr<float>(static_cast<int>(r))));
