@@ -19,6 +19,8 @@ constexpr std::array<int, 3> kLineLengths = {30, 36, 44};
 // The first is the band as measured, which the others are weighed against.
 constexpr std::array<double, 4> kBandScales = {1.0, 0.93, 0.86, 0.8};
 static_assert(kBandScales[0] == 1.0);
+// Every how many cells the sizes are tried on.
+constexpr int kSampleStep = 4;
 // Mean score per cell a narrower cut must win by.
 constexpr double kNarrowingGain = 0.01;
 // Most a glyph loses for a mark of the wrong height, and the height change
@@ -536,11 +538,6 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
     return cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier, shift);
   };
-  const auto classifyCells = [&](double bandScale, std::vector<int>* winners) {
-    std::vector<cv::Mat> windows;
-    for (int i = 0; i < span; ++i) windows.push_back(windowOf(i, bandScale));
-    return classifier.classify(windows, Styles().set(), winners);
-  };
   MrzLineRead out;
   out.cellCount = span;
   // With each mark's glyph known roughly, the capital height is measured
@@ -572,9 +569,10 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // Every size's sample is compared in one batch.
   std::vector<cv::Mat> sampleWindows;
   for (double bandScale : kBandScales) {
-    for (int i = 0; i < span; i += 4) sampleWindows.push_back(windowOf(i, bandScale));
+    for (int i = 0; i < span; i += kSampleStep) sampleWindows.push_back(windowOf(i, bandScale));
   }
-  const auto samples = classifier.classify(sampleWindows);
+  std::vector<int> sampleWinners;
+  const auto samples = classifier.classify(sampleWindows, Styles().set(), &sampleWinners);
   const std::size_t perScale = sampleWindows.size() / kBandScales.size();
   double bestScale = 1.0, bestFit = 0;
   for (std::size_t size = 1; size < kBandScales.size(); ++size) {
@@ -595,8 +593,21 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // A line is printed in one stroke weight and seen through one lens: the
   // styles of reference its clear cells match best are the ones its close
   // calls are settled by, so a glyph does not win by a style the line lacks.
+  // The sample of the band as measured is already read in full.
+  const bool sampled = bestScale == kBandScales[0];
+  std::vector<cv::Mat> unread;
+  for (int i = 0; i < span; ++i) {
+    if (!sampled || i % kSampleStep != 0) unread.push_back(windowOf(i, bestScale));
+  }
+  std::vector<int> rest;
+  const auto restCells = classifier.classify(unread, Styles().set(), &rest);
   std::vector<int> winners;
-  out.cells = classifyCells(bestScale, &winners);
+  for (int i = 0, k = 0; i < span; ++i) {
+    const bool known = sampled && i % kSampleStep == 0;
+    out.cells.push_back(known ? samples[static_cast<std::size_t>(i / kSampleStep)] : restCells[static_cast<std::size_t>(k)]);
+    winners.push_back(known ? sampleWinners[static_cast<std::size_t>(i / kSampleStep)] : rest[static_cast<std::size_t>(k)]);
+    k += known ? 0 : 1;
+  }
   // Close calls are compared again in those styles only, and cut half a
   // window pixel off each way: a glyph placed between the samples matches
   // its reference only partly.
