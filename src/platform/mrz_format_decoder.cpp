@@ -223,6 +223,8 @@ class Decoder {
       for (const CheckedField& field : fields_) {
         if (field.composite != composite) continue;
         if (!holds(text_, field, format_) && !repair(field)) return std::nullopt;
+        if (!composite && weakCells(field) > 1) return std::nullopt;
+        if (composite && !clearUnderOverallDigit(field)) return std::nullopt;
         markCovered(field);
       }
     }
@@ -407,6 +409,59 @@ class Decoder {
     return true;
   }
 
+  bool weak(std::size_t line, std::size_t index) const {
+    const Cell& cell = cells_[line][index];
+    return cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.weakBelow;
+  }
+
+  int weakCells(const CheckedField& field) const {
+    int count = 0;
+    for (const auto& [l, i] : positions(field)) count += weak(l, i) ? 1 : 0;
+    return count;
+  }
+
+  // A letter between fillers whose filler is a near second: the filler read
+  // as a mark, the commonest misread in padding.
+  bool markInFillers(std::size_t line, std::size_t index) const {
+    constexpr auto kFiller = static_cast<std::size_t>(kMrzGlyphCount - 1);
+    const Cell& cell = cells_[line][index];
+    if (cell.chosen == kMrzGlyphCount - 1 || cell.raw[kFiller] < settings_.confidenceFloor ||
+        cell.best() - cell.adjusted[kFiller] > settings_.repairWindow) {
+      return false;
+    }
+    const std::string& text = text_[line];
+    return (index > 0 && text[index - 1] == '<') || (index + 1 < text.size() && text[index + 1] == '<');
+  }
+
+  // The overall digit sums many characters, so several misreads pass it one
+  // time in ten: those it alone confirms must be strong and clear.
+  bool clearUnderOverallDigit(const CheckedField& field) const {
+    for (const auto& [l, i] : positions(field)) {
+      if (covered_[l][i] || (l == field.digit.line && i == field.digit.start)) continue;
+      if (weak(l, i) || closeToRunnerUp(l, i) || markInFillers(l, i)) return false;
+    }
+    return true;
+  }
+
+  // Whether the next glyph scores within the clear margin of the one read.
+  bool closeToRunnerUp(std::size_t l, std::size_t i) const {
+    const Cell& cell = cells_[l][i];
+    float runnerUp = -2;
+    int rival = 0;
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      if (g != cell.chosen && cell.adjusted[static_cast<std::size_t>(g)] > runnerUp) {
+        runnerUp = cell.adjusted[static_cast<std::size_t>(g)];
+        rival = g;
+      }
+    }
+    // Where digits and letters both belong, nothing but the shape
+    // tells a nought from an O: such a call needs the margin the
+    // character set gives elsewhere.
+    const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
+    const float margin = settings_.clearMargin + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
+    return cell.best() - runnerUp < margin;
+  }
+
   // Characters no check digit confirms must be read with confidence: well
   // above the floor and clear of the next glyph, for a misread there would
   // pass unnoticed.
@@ -415,22 +470,8 @@ class Decoder {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
         if (covered_[l][i]) continue;
-        const Cell& cell = cells_[l][i];
-        if (cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.confidenceFloor) return false;
-        float runnerUp = -2;
-        int rival = 0;
-        for (int g = 0; g < kMrzGlyphCount; ++g) {
-          if (g != cell.chosen && cell.adjusted[static_cast<std::size_t>(g)] > runnerUp) {
-            runnerUp = cell.adjusted[static_cast<std::size_t>(g)];
-            rival = g;
-          }
-        }
-        // Where digits and letters both belong, nothing but the shape
-        // tells a nought from an O: such a call needs the margin the
-        // character set gives elsewhere.
-        const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
-        const float margin = settings_.clearMargin + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
-        if (cell.best() - runnerUp < margin && ++doubtful > settings_.doubtfulPerLine) return false;
+        if (cells_[l][i].raw[static_cast<std::size_t>(cells_[l][i].chosen)] < settings_.confidenceFloor) return false;
+        if (closeToRunnerUp(l, i) && ++doubtful > settings_.doubtfulPerLine) return false;
       }
     }
     return true;

@@ -137,9 +137,56 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"MarkInNamePaddingIsTheFiller", kMrvB, {{0, 30, 'X', 0.05F}, {0, 35, 'K', 0.03F}}, kMrvB, 0},
         Misread{"MarkInCardNamePaddingIsTheFiller", kTd1, {{2, 27, 'X', 0.05F}}, kTd1, 0},
         Misread{"ClearMarkInNamePaddingRefused", kTd3, {{0, 40, 'X', 0.3F}}, std::nullopt},
+        // Data only the overall digit covers: a filler read as a mark beside
+        // fillers is doubtful (K weighs like the filler, so the digit holds),
+        // and so is a close call the digit would not catch.
+        Misread{"MarkAmongFillersUnderTheOverallDigitRefused", kTd2, {{1, 30, 'K', 0.05F}}, std::nullopt},
+        Misread{"CloseCallUnderTheOverallDigitRefused", kTd2, {{1, 30, 'E', -0.01F}}, std::nullopt},
+        Misread{"ClearFillersUnderTheOverallDigitRead", kTd1, {{0, 20, 'E', -0.2F}, {1, 25, 'K', -0.1F}}, kTd1, 0},
         // Two fillers part the surname from the given names: no padding yet.
         Misread{"LetterAfterTheSurnameKept", kTd3, {{0, 15, 'E', 0.05F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<ENNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct WeakCells {
+  const char* name;
+  std::vector<std::string> truth;
+  // Cells read with a low score for the glyph given, the true one trailing.
+  std::vector<std::tuple<std::size_t, std::size_t, char>> cells;
+  bool read;
+};
+
+class WeakCellsDecide : public ::testing::TestWithParam<WeakCells> {};
+
+TEST_P(WeakCellsDecide, AtMostOneWeakCellPerCheckedField) {
+  const auto& c = GetParam();
+  auto zone = clean(c.truth);
+  std::vector<std::string> lines = c.truth;
+  for (const auto& [line, index, read] : c.cells) {
+    auto& cell = zone[line][index];
+    cell[static_cast<std::size_t>(mrzGlyphIndex(c.truth[line][index]))] = 0.45F;
+    cell[static_cast<std::size_t>(mrzGlyphIndex(read))] = 0.55F;
+    lines[line][index] = read;
+  }
+  ASSERT_TRUE(mrzChecksHold(lines)) << c.name;
+  const auto text = decodeMrz(zone);
+  EXPECT_EQ(text.has_value(), c.read) << c.name << ": " << (text ? text->lines[1] : "");
+  if (text) {
+    EXPECT_EQ(text->lines, lines) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weak, WeakCellsDecide,
+    ::testing::Values(
+        // 8 to 9 and 9 to 6 in the document number make up for each other in
+        // its digit and in the overall one.
+        WeakCells{"TwoWeakMisreadsThatHoldTheDigitRefused", kTd3, {{1, 1, '9'}, {1, 2, '6'}}, false},
+        WeakCells{"TwoWeakCellsReadRightRefused", kTd3, {{1, 1, '8'}, {1, 2, '9'}}, false},
+        WeakCells{"OneWeakCellInAFieldRead", kTd3, {{1, 1, '8'}}, true},
+        WeakCells{"WeakCellsInDifferentFieldsRead", kTd3, {{1, 1, '8'}, {1, 14, '4'}}, true},
+        // Under the overall digit alone even one weak cell is too many.
+        WeakCells{"WeakFillerUnderTheOverallDigitRefused", kTd2, {{1, 30, '<'}}, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {
