@@ -470,7 +470,7 @@ class Decoder {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
         if (covered_[l][i]) continue;
-        if (cells_[l][i].raw[static_cast<std::size_t>(cells_[l][i].chosen)] < settings_.confidenceFloor) return false;
+        if (weak(l, i)) return false;
         if (closeToRunnerUp(l, i) && ++doubtful > settings_.doubtfulPerLine) return false;
       }
     }

@@ -30,9 +30,9 @@ struct MrzDecoderSettings {
   float clearMargin = 0.02F;
   int doubtfulPerLine = 0;
   // A character scoring below this is weak. A checked field with more than
-  // one weak character is refused even when its digit holds (several misreads
-  // pass a digit one time in ten), and characters only the overall digit
-  // covers must score above it and be clear of the next glyph.
+  // one weak character is refused even when its digit holds (several
+  // misreads pass a digit one time in ten); characters that only the overall
+  // digit or no digit covers must score above it.
   float weakBelow = 0.6F;
 };
 

@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         WeakCells{"TwoWeakCellsReadRightRefused", kTd3, {{1, 1, '8'}, {1, 2, '9'}}, false},
         WeakCells{"OneWeakCellInAFieldRead", kTd3, {{1, 1, '8'}}, true},
         WeakCells{"WeakCellsInDifferentFieldsRead", kTd3, {{1, 1, '8'}, {1, 14, '4'}}, true},
-        // Under the overall digit alone even one weak cell is too many.
+        // Under the overall digit alone, or under none, one weak cell is too many.
+        WeakCells{"WeakNameLetterRefused", kTd3, {{0, 6, 'R'}}, false},
         WeakCells{"WeakFillerUnderTheOverallDigitRefused", kTd2, {{1, 30, '<'}}, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
