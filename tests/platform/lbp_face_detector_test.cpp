@@ -56,23 +56,18 @@ bool inside(const Rect& face, const cv::Rect& photo) {
 }
 
 // The screen only asks whether there is a face; a crop wants the most
-// prominent one. Both answers, for each page.
-TEST_P(LbpFaceDetectorTest, FindsTheHolderPhotoFace) {
-  const CutOut page = cutOut(GetParam(), Photo::printed);
-  LbpFaceDetector detector(cascade_);
-  EXPECT_TRUE(detector.containsFace(*page.image));
-  const auto faces = detector.detectFaces(*page.image);
-  ASSERT_FALSE(faces.empty());
-  EXPECT_TRUE(inside(faces.front(), page.photo));
-}
-
-TEST_P(LbpFaceDetectorTest, FindsAFaceAwayFromTheUsualPhotoPlace) {
-  const CutOut page = cutOut(GetParam(), Photo::mirrored);
-  LbpFaceDetector detector(cascade_);
-  EXPECT_TRUE(detector.containsFace(*page.image));
-  const auto faces = detector.detectFaces(*page.image);
-  ASSERT_FALSE(faces.empty());
-  EXPECT_TRUE(inside(faces.front(), page.photo));
+// prominent one. Both answers, for the photo where a passport prints it and
+// for one away from there.
+TEST_P(LbpFaceDetectorTest, FindsTheHolderPhotoFaceWhereverThePhotoIs) {
+  for (const Photo photo : {Photo::printed, Photo::mirrored}) {
+    SCOPED_TRACE(photo == Photo::printed ? "printed" : "mirrored");
+    const CutOut page = cutOut(GetParam(), photo);
+    LbpFaceDetector detector(cascade_);
+    EXPECT_TRUE(detector.containsFace(*page.image));
+    const auto faces = detector.detectFaces(*page.image);
+    ASSERT_FALSE(faces.empty());
+    EXPECT_TRUE(inside(faces.front(), page.photo));
+  }
 }
 
 TEST_P(LbpFaceDetectorTest, FindsNoFaceOnAPageWithoutAPhoto) {
