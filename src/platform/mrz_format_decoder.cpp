@@ -395,18 +395,21 @@ class Decoder {
     const std::size_t end = name.start + name.length;
     const std::size_t padding = text_[name.line].find("<<<", name.start);
     if (padding == std::string::npos || padding >= end) return true;
-    constexpr int kFiller = kMrzGlyphCount - 1;
     for (std::size_t i = padding + 3; i < end; ++i) {
-      const Cell& cell = cells_[name.line][i];
-      if (cell.chosen == kFiller) continue;
-      const auto filler = static_cast<std::size_t>(kFiller);
-      if (cell.raw[filler] < settings_.confidenceFloor || cell.best() - cell.adjusted[filler] > settings_.repairWindow) {
-        return false;
-      }
-      setGlyph(name.line, i, kFiller);
+      if (cells_[name.line][i].chosen == kMrzFiller) continue;
+      if (!fillerClose(name.line, i)) return false;
+      setGlyph(name.line, i, kMrzFiller);
       covered_[name.line][i] = true;
     }
     return true;
+  }
+
+  // Whether the filler scores above the floor and within the repair window
+  // of the glyph read.
+  bool fillerClose(std::size_t line, std::size_t index) const {
+    const Cell& cell = cells_[line][index];
+    constexpr auto filler = static_cast<std::size_t>(kMrzFiller);
+    return cell.raw[filler] >= settings_.confidenceFloor && cell.best() - cell.adjusted[filler] <= settings_.repairWindow;
   }
 
   bool weak(std::size_t line, std::size_t index) const {
@@ -423,12 +426,7 @@ class Decoder {
   // A letter between fillers whose filler is a near second: the filler read
   // as a mark, the commonest misread in padding.
   bool markInFillers(std::size_t line, std::size_t index) const {
-    constexpr auto kFiller = static_cast<std::size_t>(kMrzGlyphCount - 1);
-    const Cell& cell = cells_[line][index];
-    if (cell.chosen == kMrzGlyphCount - 1 || cell.raw[kFiller] < settings_.confidenceFloor ||
-        cell.best() - cell.adjusted[kFiller] > settings_.repairWindow) {
-      return false;
-    }
+    if (cells_[line][index].chosen == kMrzFiller || !fillerClose(line, index)) return false;
     const std::string& text = text_[line];
     return (index > 0 && text[index - 1] == '<') || (index + 1 < text.size() && text[index + 1] == '<');
   }

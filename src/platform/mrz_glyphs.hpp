@@ -11,6 +11,7 @@ namespace ardenlume::platform {
 inline constexpr int kMrzGlyphCount = 37;
 // Index order of every score table: '0'-'9', 'A'-'Z', '<'.
 inline constexpr char kMrzGlyphs[kMrzGlyphCount + 1] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+inline constexpr int kMrzFiller = kMrzGlyphCount - 1;  // '<'
 
 [[nodiscard]] int mrzGlyphIndex(char c);  // -1 outside the set
 

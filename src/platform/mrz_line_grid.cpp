@@ -100,7 +100,7 @@ std::optional<LineFrame> lineFrame(const std::vector<std::pair<Blob, int>>& mark
   std::vector<cv::Point2d> capitals, bases;
   for (const auto& [mark, glyph] : marks) {
     // The filler stands above the base line and its height is hard to measure.
-    if (glyph == kMrzGlyphCount - 1) continue;
+    if (glyph == kMrzFiller) continue;
     capitals.emplace_back(mark.cx, mark.height() / classifier.glyphHeightRatios()[static_cast<std::size_t>(glyph)]);
     bases.emplace_back(mark.cx, mark.bottom);
   }

@@ -27,6 +27,7 @@ constexpr std::array kCodes = std::to_array<std::string_view>({
     "VUT", "WLF", "WSM", "XBA", "XCC", "XCE", "XCO", "XDC", "XEC", "XES", "XIM", "XMP", "XOM", "XPO", "XXA", "XXB",
     "XXC", "XXX", "YEM", "ZAF", "ZMB", "ZWE",
 });
+static_assert(std::is_sorted(kCodes.begin(), kCodes.end()));
 
 }  // namespace
 
