@@ -151,49 +151,26 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
   if (winners) winners->assign(windows.size(), -1);
   for (auto& cell : scores) cell.fill(-1.0F);
   if (windows.empty() || references_.empty()) return scores;
-  // Centred, against every reference: one product of two matrices.
-  cv::Mat centred(static_cast<int>(windows.size()), kArea, CV_32F, cv::Scalar(0));
-  std::vector<bool> usable(windows.size(), false);
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    const cv::Mat& w = windows[i];
-    if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
-    std::vector<float> v = patch(w, 1, 1);
-    if (!normalise(v)) continue;
-    usable[i] = true;
-    std::copy(v.begin(), v.end(), centred.ptr<float>(static_cast<int>(i)));
-  }
-  // Only the references of the wanted styles take part in the product.
+  // Only the references of the wanted styles take part.
   std::vector<int> chosen;
   for (int r = 0; r < references_.rows; ++r) {
     if (styles[static_cast<std::size_t>(styleOf_[static_cast<std::size_t>(r)])]) chosen.push_back(r);
   }
-  cv::Mat references = references_;
-  if (chosen.size() < static_cast<std::size_t>(references_.rows)) {
-    references.create(static_cast<int>(chosen.size()), kArea, CV_32F);
-    for (std::size_t k = 0; k < chosen.size(); ++k) references_.row(chosen[k]).copyTo(references.row(static_cast<int>(k)));
-  }
-  // The product is taken a bounded number of cells at a time: past that the
-  // library splits the sums differently, and a cell would not score the same
-  // in a larger batch.
-  constexpr int kCellsPerProduct = 64;
-  cv::Mat products(centred.rows, std::max(1, references.rows), CV_32F);
-  for (int from = 0; from < centred.rows && !chosen.empty(); from += kCellsPerProduct) {
-    const cv::Range cells(from, std::min(centred.rows, from + kCellsPerProduct));
-    cv::Mat part;
-    cv::gemm(centred.rowRange(cells), references, 1.0, cv::noArray(), 0.0, part, cv::GEMM_2_T);
-    part.copyTo(products.rowRange(cells));
-  }
+  // Each cell centred, against every chosen reference, in single precision:
+  // a cell scores the same whatever batch it comes in.
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (!usable[i]) continue;
-    const float* row = products.ptr<float>(static_cast<int>(i));
+    const cv::Mat& w = windows[i];
+    if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
+    std::vector<float> centred = patch(w, 1, 1);
+    if (!normalise(centred)) continue;
     auto& cell = scores[i];
     std::array<int, kMrzGlyphCount> closest{};
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-      const auto r = static_cast<std::size_t>(chosen[k]);
-      const auto g = static_cast<std::size_t>(glyphOf_[r]);
-      if (row[k] > cell[g]) {
-        cell[g] = row[k];
-        closest[g] = styleOf_[r];
+    for (const int r : chosen) {
+      const auto g = static_cast<std::size_t>(glyphOf_[static_cast<std::size_t>(r)]);
+      const float s = dot(centred.data(), references_.ptr<float>(r));
+      if (s > cell[g]) {
+        cell[g] = s;
+        closest[g] = styleOf_[static_cast<std::size_t>(r)];
       }
     }
     if (winners) winners->at(i) = closest[static_cast<std::size_t>(std::max_element(cell.begin(), cell.end()) - cell.begin())];

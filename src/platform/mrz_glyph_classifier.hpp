@@ -31,8 +31,9 @@ class MrzGlyphClassifier {
 
   // Each window is a cell grown by one comparison pixel on every side
   // ((kWidth + 2) x (kHeight + 2), CV_32F). Every cell is compared centred
-  // with all references at once; a cell whose best glyphs are close is
-  // compared again at the small shifts the border leaves.
+  // with every reference; a cell whose best glyphs are close is compared
+  // again at the small shifts the border leaves. A cell's scores do not
+  // depend on the other windows passed with it.
   //
   // The references come in kStyles stroke weights and renderings; `styles`
   // limits the comparison to some of them, and `winners` receives, per cell,
