@@ -32,6 +32,21 @@ cv::Rect pixelsOf(const Rect& box, int width, int height) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Whether two grey pictures of one size show the same thing: a band and the
+// band filtered (smoothed, sharpened) correlate above 0.97, another frame or
+// another document far less.
+bool samePicture(const cv::Mat& a, const cv::Mat& b) {
+  constexpr double kSamePicture = 0.9;
+  if (a.empty() || a.size() != b.size() || a.type() != b.type()) return false;
+  cv::Scalar meanA, deviationA, meanB, deviationB;
+  cv::meanStdDev(a, meanA, deviationA);
+  cv::meanStdDev(b, meanB, deviationB);
+  if (deviationA[0] <= 0 || deviationB[0] <= 0) return false;
+  const double n = static_cast<double>(a.total());
+  const double covariance = a.dot(b) / n - meanA[0] * meanB[0];
+  return covariance / (deviationA[0] * deviationB[0]) > kSamePicture;
+}
+
 }  // namespace
 
 MrzLineReader::MrzLineReader(const std::filesystem::path& fontFile, MrzZoneBudget budget)
@@ -45,12 +60,13 @@ std::optional<std::vector<Rect>> MrzLineReader::detectTextRectangles(const Image
     MrzZoneBudget locating = budget_;
     locating.locateOnly = true;
     std::optional<Located> located;
-    if (const auto zone = findMrzZone(grey, *classifier_, locating)) {
-      located = Located{zone->lines, {}};
+    if (auto zone = findMrzZone(grey, *classifier_, locating)) {
+      located = Located{zone->lines, {}, std::move(zone->text), {}};
       for (const auto& line : zone->lines) {
         boxes.push_back(normalisedBox(line, grey.cols, grey.rows));
         located->band |= pixelsOf(boxes.back(), grey.cols, grey.rows);
       }
+      if (located->text) located->bandPixels = grey(located->band).clone();
     }
     const std::lock_guard lock(locatedMutex_);
     located_ = std::move(located);
@@ -67,18 +83,21 @@ CancelablePtr MrzLineReader::recognizeText(const ImagePtr& image, const TextReco
   return makeCancelable();
 }
 
-std::optional<std::vector<MrzLineCandidate>> MrzLineReader::takeLocatedLines(cv::Size size) {
+std::optional<MrzZone> MrzLineReader::takeLocated(const cv::Mat& grey) {
   std::optional<Located> located;
   {
     const std::lock_guard lock(locatedMutex_);
     located.swap(located_);
   }
   // Rounding may move the band's edges by a pixel.
-  if (!located || std::abs(located->band.width - size.width) > 1 || std::abs(located->band.height - size.height) > 1) {
+  if (!located || std::abs(located->band.width - grey.cols) > 1 || std::abs(located->band.height - grey.rows) > 1) {
     return std::nullopt;
   }
-  for (auto& line : located->lines) line.centre -= cv::Point2f(located->band.tl());
-  return std::move(located->lines);
+  MrzZone zone;
+  zone.lines = std::move(located->lines);
+  for (auto& line : zone.lines) line.centre -= cv::Point2f(located->band.tl());
+  if (located->text && samePicture(located->bandPixels, grey)) zone.text = std::move(located->text);
+  return zone;
 }
 
 void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request,
@@ -96,11 +115,13 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     const int padX = std::max(8, static_cast<int>(0.1 * grey.cols)), padY = std::max(4, static_cast<int>(0.1 * grey.rows));
     cv::Mat padded;
     cv::copyMakeBorder(grey, padded, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::mean(grey));
-    // The band just located is read along the lines found in it; only when
-    // they do not decode is the zone searched for again.
-    if (auto lines = takeLocatedLines(grey.size())) {
-      for (auto& line : *lines) line.centre += cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
-      zone = readMrzZone(padded, std::move(*lines), *classifier_, budget_.decoder);
+    // The band just located is read along the lines found in it, unless
+    // locating read them already; only when they do not decode is the zone
+    // searched for again.
+    if (auto located = takeLocated(grey)) {
+      for (auto& line : located->lines) line.centre += cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
+      zone = located->text ? std::move(located)
+                           : readMrzZone(padded, std::move(located->lines), *classifier_, budget_.decoder);
     }
     if (!zone || !zone->text) zone = findMrzZone(padded, *classifier_, budget_);
     if (zone) {

@@ -34,15 +34,19 @@ class MrzLineReader final : public TextRecognizer {
 
  private:
   // The zone last located, and the band its boxes span, in pixels of the
-  // picture it was found in.
+  // picture it was found in. When locating had to read the lines to choose
+  // among groups of them: their text, and the band's grey pixels it stands for.
   struct Located {
     std::vector<MrzLineCandidate> lines;
     cv::Rect band;
+    std::optional<MrzZoneText> text;
+    cv::Mat bandPixels;
   };
 
   void recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request, const Completion& completion);
-  // The zone's lines in a picture of `size`, when it is the band last located.
-  std::optional<std::vector<MrzLineCandidate>> takeLocatedLines(cv::Size size);
+  // The zone in `grey` when it is the band last located: its lines, and their
+  // text when it was read already from this band (filtered, but the same picture).
+  std::optional<MrzZone> takeLocated(const cv::Mat& grey);
 
   std::shared_ptr<const MrzGlyphClassifier> classifier_;
   MrzZoneBudget budget_;

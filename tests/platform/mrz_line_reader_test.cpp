@@ -12,6 +12,7 @@
 #include "capture/text_region.hpp"
 #include "devkit/synthetic_document.hpp"
 #include "devkit/synthetic_mrz_frames.hpp"
+#include "extensions/image_helpers.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
@@ -225,6 +226,32 @@ TEST(MrzLineReader, ALocatedBandIsReadFromThePixelsGiven) {
   ASSERT_NE(band, nullptr);
   EXPECT_EQ(read(band), kTd3);
   EXPECT_EQ(read(band), kTd3);
+}
+
+// Where locating had to read the lines to tell the zone from a stray line,
+// their text is kept for the band; it stands only for that band (filtered as
+// the screen filters it), never for another picture of its size.
+TEST(MrzLineReader, TextReadWhileLocatingStandsOnlyForItsOwnBand) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto bandOf = [](const std::vector<std::string>& lines) {
+    ImagePtr band;
+    detectTextRegion(page(lines, Clutter::strayLineAbove), reader(), [&](ImagePtr b) { band = std::move(b); });
+    return band ? applyingFilter(applyingFilter(band, "CINoiseReduction"), "CIPhotoEffectMono") : nullptr;
+  };
+  const auto other = bandOf(kNoughtsAndOs);
+  const auto own = bandOf(kTd3);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NEAR(other->width(), own->width(), 1);
+  ASSERT_NEAR(other->height(), own->height(), 1);
+  EXPECT_EQ(read(other), kNoughtsAndOs);
+
+  (void)bandOf(kTd3);
+  cv::Mat blank(own->height(), own->width(), CV_8UC1, cv::Scalar(236));
+  EXPECT_TRUE(read(imageFromMat(blank)).empty());
+
+  (void)bandOf(kTd3);
+  EXPECT_EQ(read(own), kTd3);
 }
 
 TEST(MrzLineReader, APageWithoutAZoneReadsNothing) {
