@@ -574,9 +574,9 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   std::vector<int> sampleWinners;
   const auto samples = classifier.classify(sampleWindows, Styles().set(), &sampleWinners);
   const std::size_t perScale = sampleWindows.size() / kBandScales.size();
-  double bestScale = 1.0, bestFit = 0;
+  double bestFit = 0;
+  std::size_t bestSize = 0;
   for (std::size_t size = 1; size < kBandScales.size(); ++size) {
-    const double bandScale = kBandScales[size];
     double fit = 0;
     int better = 0;
     for (std::size_t k = 0; k < perScale; ++k) {
@@ -587,25 +587,26 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     if (better * 3 >= 2 * static_cast<int>(perScale) && fit > kNarrowingGain * static_cast<double>(perScale) &&
         fit > bestFit) {
       bestFit = fit;
-      bestScale = bandScale;
+      bestSize = size;
     }
   }
+  const double bestScale = kBandScales[bestSize];
   // A line is printed in one stroke weight and seen through one lens: the
   // styles of reference its clear cells match best are the ones its close
   // calls are settled by, so a glyph does not win by a style the line lacks.
-  // The sample of the band as measured is already read in full.
-  const bool sampled = bestScale == kBandScales[0];
+  // The sample of the size chosen is already read in full.
   std::vector<cv::Mat> unread;
   for (int i = 0; i < span; ++i) {
-    if (!sampled || i % kSampleStep != 0) unread.push_back(windowOf(i, bestScale));
+    if (i % kSampleStep != 0) unread.push_back(windowOf(i, bestScale));
   }
   std::vector<int> rest;
   const auto restCells = classifier.classify(unread, Styles().set(), &rest);
   std::vector<int> winners;
   for (int i = 0, k = 0; i < span; ++i) {
-    const bool known = sampled && i % kSampleStep == 0;
-    out.cells.push_back(known ? samples[static_cast<std::size_t>(i / kSampleStep)] : restCells[static_cast<std::size_t>(k)]);
-    winners.push_back(known ? sampleWinners[static_cast<std::size_t>(i / kSampleStep)] : rest[static_cast<std::size_t>(k)]);
+    const bool known = i % kSampleStep == 0;
+    const std::size_t sample = bestSize * perScale + static_cast<std::size_t>(i / kSampleStep);
+    out.cells.push_back(known ? samples[sample] : restCells[static_cast<std::size_t>(k)]);
+    winners.push_back(known ? sampleWinners[sample] : rest[static_cast<std::size_t>(k)]);
     k += known ? 0 : 1;
   }
   // Close calls are compared again in those styles only, and cut half a
