@@ -33,18 +33,24 @@ cv::Mat areaReduced(const cv::Mat& grey, double factor) {
   return small;
 }
 
-// Faces within `sizes` in `view` reduced by `factor`, in the reduced pixels.
-// Every step writes a new matrix, so the view of the shared image is never
-// written.
-std::vector<cv::Rect> searchReduced(cv::CascadeClassifier& classifier, const cv::Mat& view, double factor,
-                                    const CascadeSearch& search, const FaceSizes& sizes) {
+// `view` grey, reduced by `factor` and equalized for the cascade; empty when
+// smaller than the smallest face. Every step writes a new matrix, so the view
+// of the shared image is never written.
+cv::Mat prepared(const cv::Mat& view, double factor, const FaceSizes& sizes) {
   // Grey before reducing: a third of the averaging.
   const cv::Mat small = areaReduced(greyMat(view), factor);
   if (small.cols < sizes.smallest.width || small.rows < sizes.smallest.height) return {};
   cv::Mat equalized;
   cv::equalizeHist(small, equalized);
+  return equalized;
+}
+
+// Faces of every size within `sizes` in `picture`, in its pixels.
+std::vector<cv::Rect> facesIn(cv::CascadeClassifier& classifier, const cv::Mat& picture, const CascadeSearch& search,
+                              const FaceSizes& sizes) {
   std::vector<cv::Rect> found;
-  classifier.detectMultiScale(equalized, found, search.scaleFactor, search.minNeighbours, 0, sizes.smallest,
+  if (picture.empty()) return found;
+  classifier.detectMultiScale(picture, found, search.scaleFactor, search.minNeighbours, 0, sizes.smallest,
                               sizes.largest);
   return found;
 }
@@ -77,19 +83,24 @@ std::vector<Rect> CascadeFaceDetector::search(const Image& image, bool expectedA
     const double factor = std::min(1.0, search_.workingSize / side);
     // Sizes are shares of the whole reduced picture, whichever part is searched.
     const double shorter = std::round(std::min(view.cols, view.rows) * factor);
-    const int smallest = std::max(24, static_cast<int>(search_.smallestFace * shorter));
-    const int largest = std::max(smallest + 1, static_cast<int>(search_.largestFace * shorter));
-    const FaceSizes sizes{{smallest, smallest}, search_.largestFace > 0 ? cv::Size(largest, largest) : cv::Size()};
+    const auto sizesOf = [shorter](double smallestShare, double largestShare) {
+      const int smallest = std::max(24, static_cast<int>(smallestShare * shorter));
+      const int largest = std::max(smallest + 1, static_cast<int>(largestShare * shorter));
+      return FaceSizes{{smallest, smallest}, largestShare > 0 ? cv::Size(largest, largest) : cv::Size()};
+    };
+    const FaceSizes sizes = sizesOf(search_.smallestFace, search_.largestFace);
 
     const cv::Rect expected = pixelsOf(search_.expectedArea, view.size());
     cv::Point origin(0, 0);
     std::vector<cv::Rect> found;
     if (expectedAreaFirst && expected.size() != view.size()) {
-      found = searchReduced(*classifier, view(expected), factor, search_, sizes);
+      const FaceSizes likely =
+          search_.likelyLargest > 0 ? sizesOf(search_.likelySmallest, search_.likelyLargest) : sizes;
+      found = facesIn(*classifier, prepared(view(expected), factor, likely), search_, likely);
       origin = expected.tl();
     }
     if (found.empty()) {
-      found = searchReduced(*classifier, view, factor, search_, sizes);
+      found = facesIn(*classifier, prepared(view, factor, sizes), search_, sizes);
       origin = cv::Point(0, 0);
     }
     std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });

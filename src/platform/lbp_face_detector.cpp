@@ -10,8 +10,10 @@ namespace {
 // face is between about a tenth and half of the picture's shorter side, on
 // the left of the page above its machine-readable zone: asked only whether
 // there is a face, that quarter or so of the picture is searched first, and
-// most frames with a document need no more.
-constexpr CascadeSearch kSearch{CascadeSearch::Side::width, 272.0, 1.1, 3, 0.1, 0.5, {0, 0, 0.5, 0.75}};
+// most frames with a document need no more. There, only the sizes of the
+// photos seen on such cut-outs (about a seventh to a fifth of the shorter side)
+// are searched first.
+constexpr CascadeSearch kSearch{CascadeSearch::Side::width, 272.0, 1.1, 3, 0.1, 0.5, {0, 0, 0.5, 0.75}, 0.15, 0.21};
 
 }  // namespace
 

@@ -91,6 +91,26 @@ TEST_P(LbpFaceDetectorTest, TheLargestFaceComesFirstWhereverItIs) {
   EXPECT_TRUE(inside(faces.front(), larger));
 }
 
+// The check looks first for the sizes holder photos usually have where they
+// sit; a larger face there is still a face.
+TEST_P(LbpFaceDetectorTest, FindsALargerFaceThanAHolderPhotoHasWhereThePhotoSits) {
+  const cv::Mat portrait = cv::imread(devkit::facePhotoPath().string(), cv::IMREAD_COLOR);
+  ASSERT_FALSE(portrait.empty());
+  for (const double share : {0.6, 0.8}) {
+    SCOPED_TRACE(share);
+    cv::Mat picture = matView(*cutOut(GetParam(), Photo::blanked).image).clone();
+    const int height = static_cast<int>(share * picture.rows);
+    const cv::Rect photo(picture.cols / 20, picture.rows / 20, height * portrait.cols / portrait.rows, height);
+    cv::resize(portrait, picture(photo), photo.size(), 0, 0, cv::INTER_AREA);
+    LbpFaceDetector detector(cascade_);
+    const auto image = imageFromMat(picture);
+    EXPECT_TRUE(detector.containsFace(*image));
+    const auto faces = detector.detectFaces(*image);
+    ASSERT_FALSE(faces.empty());
+    EXPECT_TRUE(inside(faces.front(), photo));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(CutOutWidths, LbpFaceDetectorTest, ::testing::Values(240, 480, 800, 1200, 1920));
 
 }  // namespace
