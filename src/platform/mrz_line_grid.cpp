@@ -27,6 +27,8 @@ constexpr double kNarrowingGain = 0.01;
 // (as a log) that costs it all.
 constexpr double kHeightEvidence = 0.04;
 constexpr double kHeightTolerance = 0.045;
+// Share of the best repeat a shorter spacing must reach to be the pitch.
+constexpr double kRepeatShare = 0.8;
 // Best glyphs closer than this are a close call, compared again.
 constexpr float kCloseCall = 0.06F;
 
@@ -202,6 +204,16 @@ std::optional<double> dominantPitch(const std::vector<double>& profile, int left
   for (int lag = from; lag <= to; ++lag) {
     if (r[static_cast<std::size_t>(lag)] > r[static_cast<std::size_t>(best)]) best = lag;
   }
+  // Twice the pitch repeats about as well as the pitch itself: the shortest
+  // spacing that repeats nearly as well as the best is the pitch.
+  for (int lag = from; lag < best; ++lag) {
+    const double here = r[static_cast<std::size_t>(lag)];
+    if (here >= kRepeatShare * r[static_cast<std::size_t>(best)] && here >= r[static_cast<std::size_t>(lag - 1)] &&
+        here >= r[static_cast<std::size_t>(lag + 1)]) {
+      best = lag;
+      break;
+    }
+  }
   const double before = r[static_cast<std::size_t>(best - 1)], at = r[static_cast<std::size_t>(best)],
                after = r[static_cast<std::size_t>(best + 1)];
   if (at <= 0 || before > at || after > at) return std::nullopt;
@@ -297,7 +309,10 @@ std::optional<Grid> fitGridToProfile(const std::vector<double>& profile, double 
   if (!extent) return std::nullopt;
   const auto [left, right] = *extent;
   const double expected = capital * aspect;
-  const auto pitch = dominantPitch(profile, left, right, 0.75 * expected, 1.4 * expected);
+  // Soft focus and heavy ink swell the marks the capital height is measured
+  // on, and a page seen from the side narrows the pitch: it may be well
+  // short of the capital height.
+  const auto pitch = dominantPitch(profile, left, right, 0.6 * expected, 1.4 * expected);
   if (!pitch) return std::nullopt;
   const auto phased = phaseGrid(profile, left, right, *pitch);
   if (!phased) return std::nullopt;

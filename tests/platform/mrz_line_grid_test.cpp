@@ -32,6 +32,7 @@ struct Spoiling {
   double noise = 0;       // sigma of added grey noise
   double angle = 0;       // degrees the line is turned by
   double coarse = 1;      // sampled down by this factor and back up
+  double squeeze = 1;     // width kept when the page is seen from the side
 };
 
 void PrintTo(const Spoiling& s, std::ostream* os) { *os << s.name; }
@@ -61,15 +62,20 @@ DrawnLine draw(const Spoiling& s) {
   cv::cvtColor(ink, mask, cv::COLOR_BGR2GRAY);
   std::vector<cv::Point> points;
   cv::findNonZero(mask > 128, points);
-  const cv::Rect inked = cv::boundingRect(points);
+  cv::Rect inked = cv::boundingRect(points);
   if (s.inkGain > 0) {
     cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * s.inkGain + 1, 2 * s.inkGain + 1)));
   }
   cv::Mat grey = 235 - mask * (205.0 / 255.0);
-  const cv::Point2f centre(static_cast<float>(inked.x + inked.width / 2.0), static_cast<float>(inked.y + inked.height / 2.0));
+  cv::Point2f centre(static_cast<float>(inked.x + inked.width / 2.0), static_cast<float>(inked.y + inked.height / 2.0));
   if (s.angle != 0) {
     cv::warpAffine(grey, grey, cv::getRotationMatrix2D(centre, -s.angle, 1.0), grey.size(), cv::INTER_LINEAR,
                    cv::BORDER_REPLICATE);
+  }
+  if (s.squeeze != 1) {
+    cv::resize(grey, grey, cv::Size(), s.squeeze, 1, cv::INTER_AREA);
+    centre.x *= static_cast<float>(s.squeeze);
+    inked.width = static_cast<int>(std::lround(inked.width * s.squeeze));
   }
   cv::GaussianBlur(grey, grey, cv::Size(0, 0), s.blur);
   if (s.coarse > 1) {
@@ -129,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Spoiling{"CoarseSampling", kPassportLower, 20, 0, 0, 0.8, 0, 0, 2.4},
                       Spoiling{"MostlyFiller", kShortName, 20, 0, 1, 1.5},
                       Spoiling{"LookAlikesHeavyInkNoisy", kLookAlikes, 18, 0, 2, 1.2, 6, 0, 1.0},
-                      Spoiling{"LookAlikesHeavyInkSoft", kLookAlikes, 18, 0, 2, 1.6, 0, 0, 1.0}),
+                      Spoiling{"LookAlikesHeavyInkSoft", kLookAlikes, 18, 0, 2, 1.6, 0, 0, 1.0},
+                      Spoiling{"SeenFromTheSide", kPassportLower, 20, 0, 0, 0.6, 0, 0, 1, 0.7},
+                      Spoiling{"SeenFromTheSideHeavyInk", kVisaUpper, 22, 0, 1, 1.0, 0, 0, 1, 0.65}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzLineGrid, ALineOfNoAllowedLengthIsNotRead) {
