@@ -50,13 +50,17 @@ struct CheckedField {
   std::vector<Span> spans;
   Span digit;
   bool composite = false;
+  // The document number: the overall digit weighs it and its digit as the
+  // number's own digit does, so nothing else vouches for it.
+  bool number = false;
 };
 
 std::vector<CheckedField> checkedFields(MrzFormat format) {
-  const std::vector<CheckedField> visa = {{{{1, 0, 9}}, {1, 9, 1}}, {{{1, 13, 6}}, {1, 19, 1}}, {{{1, 21, 6}}, {1, 27, 1}}};
+  const std::vector<CheckedField> visa = {
+      {{{1, 0, 9}}, {1, 9, 1}, false, true}, {{{1, 13, 6}}, {1, 19, 1}}, {{{1, 21, 6}}, {1, 27, 1}}};
   switch (format) {
     case MrzFormat::td1:
-      return {{{{0, 5, 9}}, {0, 14, 1}},
+      return {{{{0, 5, 9}}, {0, 14, 1}, false, true},
               {{{1, 0, 6}}, {1, 6, 1}},
               {{{1, 8, 6}}, {1, 14, 1}},
               {{{0, 5, 25}, {1, 0, 7}, {1, 8, 7}, {1, 18, 11}}, {1, 29, 1}, true}};
@@ -110,9 +114,7 @@ bool holds(const std::vector<std::string>& lines, const CheckedField& field, Mrz
     // A document number longer than nine characters: the filler stands for
     // the digit, and the number goes on in the optional data up to its own
     // check digit.
-    const bool numberField = !field.composite && field.spans.size() == 1 && field.spans[0].length == 9 &&
-                             field.spans[0].start == (format == MrzFormat::td1 ? 5u : 0u);
-    if (!numberField || (format != MrzFormat::td1 && format != MrzFormat::td2)) return false;
+    if (!field.number || (format != MrzFormat::td1 && format != MrzFormat::td2)) return false;
     const std::string& line = lines[field.digit.line];
     const std::size_t from = field.digit.start + 1;
     const std::size_t end = line.find('<', from);
@@ -222,8 +224,10 @@ class Decoder {
     for (bool composite : {false, true}) {
       for (const CheckedField& field : fields_) {
         if (field.composite != composite) continue;
+        const int repaired = repairs_;
         if (!holds(text_, field, format_) && !repair(field)) return std::nullopt;
         if (!composite && weakCells(field) > 1) return std::nullopt;
+        if (field.number && repairs_ > repaired && !strongBesideRepair(field)) return std::nullopt;
         if (composite && !clearUnderOverallDigit(field)) return std::nullopt;
         markCovered(field);
       }
@@ -429,6 +433,23 @@ class Decoder {
     if (cells_[line][index].chosen == kMrzFiller || !fillerClose(line, index)) return false;
     const std::string& text = text_[line];
     return (index > 0 && text[index - 1] == '<') || (index + 1 < text.size() && text[index + 1] == '<');
+  }
+
+  // A number its digit had to repair has used up what the digit can tell:
+  // its other characters must be strong, for no other digit would catch a
+  // second misread there.
+  bool strongBesideRepair(const CheckedField& field) const {
+    for (const auto& [l, i] : positions(field)) {
+      const Cell& cell = cells_[l][i];
+      if (!changed(l, i) && cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.strongBesideRepair) return false;
+    }
+    return true;
+  }
+
+  // Whether a glyph other than the top-scoring one was chosen there.
+  bool changed(std::size_t l, std::size_t i) const {
+    const Cell& cell = cells_[l][i];
+    return cell.best() < *std::max_element(cell.adjusted.begin(), cell.adjusted.end());
   }
 
   // The overall digit sums many characters, so several misreads pass it one

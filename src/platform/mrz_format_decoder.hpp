@@ -34,6 +34,9 @@ struct MrzDecoderSettings {
   // misreads pass a digit one time in ten); characters that only the overall
   // digit or no digit covers must score above it.
   float weakBelow = 0.6F;
+  // Once its digit has changed a character of the document number, the
+  // number's other characters must score at least this.
+  float strongBesideRepair = 0.7F;
 };
 
 struct MrzZoneText {

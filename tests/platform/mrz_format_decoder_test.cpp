@@ -66,6 +66,8 @@ struct Misread {
   // The repaired lines, or nothing when the zone must be refused.
   std::optional<std::vector<std::string>> expected;
   int repairs = 0;
+  // Cells read right with only this score.
+  std::vector<std::tuple<std::size_t, std::size_t, float>> faint = {};
 };
 
 class ChecksDecide : public ::testing::TestWithParam<Misread> {};
@@ -73,6 +75,9 @@ class ChecksDecide : public ::testing::TestWithParam<Misread> {};
 TEST_P(ChecksDecide, OneCloseChangePerCheckedFieldAtMost) {
   const auto& c = GetParam();
   auto zone = clean(c.truth);
+  for (const auto& [line, index, score] : c.faint) {
+    zone[line][index][static_cast<std::size_t>(mrzGlyphIndex(c.truth[line][index]))] = score;
+  }
   for (const auto& [line, index, read, lead] : c.errors) misread(zone, c.truth, line, index, read, lead);
   const auto text = decodeMrz(zone);
   if (!c.expected) {
@@ -124,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"CloseRivalTheDigitTellsApartKept", kTd3, {{1, 1, 'B', -0.01F}}, kTd3, 0},
         Misread{"CloseRivalWeighedAlikeRefused", kTd3, {{1, 1, 'S', -0.01F}}, std::nullopt},
         Misread{"RivalWeighedAlikeBarelyAheadRefused", kTd3, {{1, 7, 'M', 0.01F}}, std::nullopt},
+        // Nothing but its own digit checks the document number: once that
+        // digit has repaired one character, a faint one elsewhere in the
+        // number is refused; in a date the overall digit still checks it.
+        Misread{"RepairedNumberWithAFaintCharacterRefused", kTd3, {{1, 1, '9', 0.03F}}, std::nullopt, 0, {{1, 4, 0.65F}}},
+        Misread{"RepairedNumberOtherwiseStrongRead", kTd3, {{1, 1, '9', 0.03F}}, kTd3, 1},
+        Misread{"FaintCharacterInAnUnrepairedNumberRead", kTd3, {}, kTd3, 0, {{1, 4, 0.65F}}},
+        Misread{"RepairedDateWithAFaintCharacterRead", kTd3, {{1, 15, '8', 0.04F}}, kTd3, 1, {{1, 16, 0.65F}}},
         // Two close misreads whose weights make up for each other hold the
         // check as well as the truth does.
         Misread{"TwoCloseMisreadsThatCancelRefused", kTd3, {{1, 1, 'B', 0.008F}, {1, 3, 'B', 0.008F}}, std::nullopt},
