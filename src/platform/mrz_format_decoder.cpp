@@ -477,7 +477,11 @@ class Decoder {
     // tells a nought from an O: such a call needs the margin the
     // character set gives elsewhere.
     const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
-    const float margin = settings_.clearMargin + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
+    // A Q is a G with a stroke added, and a speck by a G's foot reads as
+    // one: a Q needs twice the margin over a G.
+    const bool specked = kMrzGlyphs[cell.chosen] == 'Q' && kMrzGlyphs[rival] == 'G';
+    const float margin =
+        settings_.clearMargin * (specked ? 2.0F : 1.0F) + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
     return cell.best() - runnerUp < margin;
   }
 

@@ -9,6 +9,8 @@ const std::vector<std::string> kTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<
                                        "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kBritishTd3 = {"P<GBRERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
                                               "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kIngaTd3 = {"P<UTOERIKSSON<<INGA<<<<<<<<<<<<<<<<<<<<<<<<<",
+                                           "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -109,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A name letter barely ahead of its rival: no check digit would catch
         // the misread, so the zone is unreadable rather than wrong.
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
+        // A speck by a G's foot makes a Q: a Q needs a wider lead over a G.
+        Misread{"QNarrowlyOverGInANameRefused", kIngaTd3, {{0, 17, 'Q', 0.03F}}, std::nullopt},
+        Misread{"QClearlyOverGInANameRead", kIngaTd3, {{0, 17, 'Q', 0.05F}},
+                std::vector<std::string>{"P<UTOERIKSSON<<INQA<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
+        Misread{"GNarrowlyOverQInANameRead", kIngaTd3, {{0, 17, 'Q', -0.03F}}, kIngaTd3, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
         // Unchecked data that may hold digits and letters: only the shape
