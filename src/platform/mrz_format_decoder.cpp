@@ -478,8 +478,10 @@ class Decoder {
     // character set gives elsewhere.
     const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
     // A Q is a G with a stroke added, and a speck by a G's foot reads as
-    // one: a Q needs twice the margin over a G.
-    const bool specked = kMrzGlyphs[cell.chosen] == 'Q' && kMrzGlyphs[rival] == 'G';
+    // one; blur flattens one side of an O into a D: a Q needs twice the
+    // margin over a G, a D over an O.
+    const bool specked = (kMrzGlyphs[cell.chosen] == 'Q' && kMrzGlyphs[rival] == 'G') ||
+                         (kMrzGlyphs[cell.chosen] == 'D' && kMrzGlyphs[rival] == 'O');
     const float margin =
         settings_.clearMargin * (specked ? 2.0F : 1.0F) + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
     return cell.best() - runnerUp < margin;

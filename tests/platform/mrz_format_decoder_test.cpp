@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"QClearlyOverGInANameRead", kIngaTd3, {{0, 17, 'Q', 0.05F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<INQA<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         Misread{"GNarrowlyOverQInANameRead", kIngaTd3, {{0, 17, 'Q', -0.03F}}, kIngaTd3, 0},
+        // Blur flattens an O's side into a D: a D needs the same wider lead.
+        Misread{"DNarrowlyOverOInANameRefused", kTd3, {{0, 11, 'D', 0.03F}}, std::nullopt},
+        Misread{"DClearlyOverOInANameRead", kTd3, {{0, 11, 'D', 0.05F}},
+                std::vector<std::string>{"P<UTOERIKSSDN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
         // Unchecked data that may hold digits and letters: only the shape
