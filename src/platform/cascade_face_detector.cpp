@@ -55,15 +55,6 @@ std::vector<cv::Rect> facesIn(cv::CascadeClassifier& classifier, const cv::Mat& 
   return found;
 }
 
-// The share `area` of a picture of `size`, in whole pixels inside it.
-cv::Rect pixelsOf(const Rect& area, cv::Size size) {
-  const int x0 = std::clamp(static_cast<int>(std::floor(area.minX() * size.width)), 0, size.width);
-  const int y0 = std::clamp(static_cast<int>(std::floor(area.minY() * size.height)), 0, size.height);
-  const int x1 = std::clamp(static_cast<int>(std::ceil(area.maxX() * size.width)), x0, size.width);
-  const int y1 = std::clamp(static_cast<int>(std::ceil(area.maxY() * size.height)), y0, size.height);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 CascadeFaceDetector::CascadeFaceDetector(std::filesystem::path cascadeFile, CascadeSearch search)
@@ -90,7 +81,7 @@ std::vector<Rect> CascadeFaceDetector::search(const Image& image, bool expectedA
     };
     const FaceSizes sizes = sizesOf(search_.smallestFace, search_.largestFace);
 
-    const cv::Rect expected = pixelsOf(search_.expectedArea, view.size());
+    const cv::Rect expected = pixelsOfShare(search_.expectedArea, view.size());
     cv::Point origin(0, 0);
     std::vector<cv::Rect> found;
     if (expectedAreaFirst && expected.size() != view.size()) {

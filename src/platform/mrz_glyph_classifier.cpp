@@ -12,6 +12,11 @@ namespace {
 constexpr int kArea = MrzGlyphClassifier::kWidth * MrzGlyphClassifier::kHeight;
 // Capital height the glyphs are drawn at before they are reduced.
 constexpr int kDrawHeight = 48;
+// The reference styles: stroke weights in drawing pixels (below 0 thinner),
+// each in a few renderings.
+constexpr std::array kWeights = {-3, 0, 3, 6};
+constexpr int kLooks = 3;
+static_assert(kWeights.size() * kLooks == MrzGlyphClassifier::kStyles);
 
 // Zero mean, unit length; false for a flat patch.
 bool normalise(std::vector<float>& v) {
@@ -108,7 +113,7 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
       // Stroke weights from hairline to heavy dot gain (ink is dark, so a
       // dilation thins it), then sharp, soft and coarse renderings.
       int style = -1;
-      for (int weight : {-3, 0, 3, 6}) {
+      for (int weight : kWeights) {
         cv::Mat weighted;
         if (weight == 0) {
           weighted = canvas;
@@ -118,7 +123,7 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
           if (weight < 0) cv::dilate(canvas, weighted, kernel);
           else cv::erode(canvas, weighted, kernel);
         }
-        for (int look = 0; look < 3; ++look) {
+        for (int look = 0; look < kLooks; ++look) {
           ++style;
           cv::Mat rendered = weighted(cell).clone();
           if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), kDrawHeight / 10.0);

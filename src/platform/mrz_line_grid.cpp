@@ -4,14 +4,15 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <numeric>
 #include <functional>
+#include <numbers>
+#include <numeric>
 #include <opencv2/imgproc.hpp>
 
 namespace ardenlume::platform {
 namespace {
 
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+constexpr double kDegrees = std::numbers::pi / 180.0;
 // Capital height the line is resampled to.
 constexpr double kWorkingHeight = 22.0;
 constexpr std::array<int, 3> kLineLengths = {30, 36, 44};
@@ -262,7 +263,7 @@ double indexAt(const std::array<double, 3>& m, double x) {
 // segment along [left, right]: a pitch that drifts (a page seen at an angle)
 // turns the phase steadily, and the cells follow it.
 std::optional<std::array<double, 3>> phaseGrid(const std::vector<double>& profile, int left, int right, double pitch) {
-  constexpr double kTurn = 2 * 3.14159265358979323846;
+  constexpr double kTurn = 2 * std::numbers::pi;
   const int segment = static_cast<int>(4 * pitch), step = static_cast<int>(2 * pitch);
   std::vector<int> starts;
   for (int from = left; from + segment <= right + 1; from += step) starts.push_back(from);
@@ -396,6 +397,13 @@ std::optional<std::pair<double, double>> bandFromRows(const cv::Mat& ink) {
   return std::make_pair(static_cast<double>(top), static_cast<double>(bottom + 1));
 }
 
+// How far a cell's best glyph scores above the next one.
+float lead(const MrzCellScores& cell) {
+  auto sorted = cell;
+  std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
+  return sorted[0] - sorted[1];
+}
+
 // The reference styles that most of a line's clearly read cells match best
 // (nine in ten of them); nothing when too few cells are clear to tell.
 std::optional<MrzGlyphClassifier::Styles> lineStyles(const MrzLineScores& cells, const std::vector<int>& winners) {
@@ -403,9 +411,7 @@ std::optional<MrzGlyphClassifier::Styles> lineStyles(const MrzLineScores& cells,
   std::array<int, MrzGlyphClassifier::kStyles> votes{};
   int voters = 0;
   for (std::size_t k = 0; k < cells.size(); ++k) {
-    auto sorted = cells[k];
-    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
-    if (winners[k] < 0 || sorted[0] - sorted[1] < kCloseCall) continue;
+    if (winners[k] < 0 || lead(cells[k]) < kCloseCall) continue;
     ++votes[static_cast<std::size_t>(winners[k])];
     ++voters;
   }
@@ -630,9 +636,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   const auto styles = lineStyles(out.cells, winners).value_or(Styles().set());
   std::vector<int> close;
   for (int i = 0; i < span; ++i) {
-    auto sorted = out.cells[static_cast<std::size_t>(i)];
-    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(), std::greater<>());
-    if (sorted[0] - sorted[1] < kCloseCall) close.push_back(i);
+    if (lead(out.cells[static_cast<std::size_t>(i)]) < kCloseCall) close.push_back(i);
   }
   if (!close.empty()) {
     // All shifts of all close calls in one batch, shift by shift.

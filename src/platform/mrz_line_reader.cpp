@@ -23,15 +23,6 @@ Rect normalisedBox(const MrzLineCandidate& line, double width, double height) {
   return {left / width, 1.0 - bottom / height, std::max(0.0, right - left) / width, std::max(0.0, bottom - top) / height};
 }
 
-// The pixels a box covers once it is cut out: whole pixels around it, within the picture.
-cv::Rect pixelsOf(const Rect& box, int width, int height) {
-  const double left = box.x * width, top = (1 - box.y - box.height) * height;
-  const int x0 = std::max(0, static_cast<int>(std::floor(left))), y0 = std::max(0, static_cast<int>(std::floor(top)));
-  const int x1 = std::min(width, static_cast<int>(std::ceil(left + box.width * width)));
-  const int y1 = std::min(height, static_cast<int>(std::ceil(top + box.height * height)));
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 // Whether two grey pictures of one size show the same thing: a band and the
 // band filtered (smoothed, sharpened) correlate above 0.97, another frame or
 // another document far less.
@@ -64,7 +55,8 @@ std::optional<std::vector<Rect>> MrzLineReader::detectTextRectangles(const Image
       located = Located{zone->lines, {}, std::move(zone->text), {}};
       for (const auto& line : zone->lines) {
         boxes.push_back(normalisedBox(line, grey.cols, grey.rows));
-        located->band |= pixelsOf(boxes.back(), grey.cols, grey.rows);
+        const Rect& box = boxes.back();  // origin bottom left
+        located->band |= pixelsOfShare({box.x, 1 - box.y - box.height, box.width, box.height}, grey.size());
       }
       if (located->text) located->bandPixels = grey(located->band).clone();
     }

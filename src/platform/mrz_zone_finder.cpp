@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <opencv2/imgproc.hpp>
 
@@ -13,7 +14,7 @@ int odd(double v) { return std::max(1, static_cast<int>(std::lround(v)) | 1); }
 
 // The unit step along a line at the given slant.
 cv::Point2d direction(double degrees) {
-  const double a = degrees * 3.14159265358979323846 / 180.0;
+  const double a = degrees * std::numbers::pi / 180.0;
   return {std::cos(a), std::sin(a)};
 }
 

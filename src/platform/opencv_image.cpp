@@ -1,5 +1,7 @@
 #include "platform/opencv_image.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -72,6 +74,14 @@ cv::Mat greyMat(const cv::Mat& mat) {
     return {};
   }
   return grey;
+}
+
+cv::Rect pixelsOfShare(const Rect& share, cv::Size size) {
+  const int x0 = std::clamp(static_cast<int>(std::floor(share.minX() * size.width)), 0, size.width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(share.minY() * size.height)), 0, size.height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(share.maxX() * size.width)), x0, size.width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(share.maxY() * size.height)), y0, size.height);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace ardenlume::platform

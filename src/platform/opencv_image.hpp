@@ -3,6 +3,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "ardenlume/platform/geometry.hpp"
 #include "ardenlume/platform/image.hpp"
 
 namespace ardenlume::platform {
@@ -25,5 +26,9 @@ namespace ardenlume::platform {
 
 // One grey channel of an 8-bit matrix: the matrix itself when it already is.
 [[nodiscard]] cv::Mat greyMat(const cv::Mat& mat);
+
+// The part `share` (shares of the sides, origin top left) of a picture of
+// `size`, grown out to whole pixels and kept inside the picture.
+[[nodiscard]] cv::Rect pixelsOfShare(const Rect& share, cv::Size size);
 
 }  // namespace ardenlume::platform
