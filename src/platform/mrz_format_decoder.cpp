@@ -227,7 +227,7 @@ class Decoder {
         const int repaired = repairs_;
         if (!holds(text_, field, format_) && !repair(field)) return std::nullopt;
         if (!composite && weakCells(field) > 1) return std::nullopt;
-        if (field.number && repairs_ > repaired && !strongBesideRepair(field)) return std::nullopt;
+        if (field.number && !numberTrusted(field, repairs_ > repaired)) return std::nullopt;
         if (composite && !clearUnderOverallDigit(field)) return std::nullopt;
         markCovered(field);
       }
@@ -312,14 +312,17 @@ class Decoder {
   }
 
   // Whether another reading of the field, one or two changes away and
-  // within the clear margin in all, holds as well: its digit cannot tell
-  // the two apart. A digit weighs glyphs whose values differ by ten alike
+  // within the clear margin in all (a Q's wider one over a G included),
+  // holds as well: its digit cannot tell the two apart. A digit weighs glyphs whose values differ by ten alike
   // (G and Q, S and 8, '<' and K), and two changes may make up for each other.
   bool heldByAnother(const CheckedField& field) {
     std::vector<Change> options;
     for (const Span& s : field.spans) {
-      for (std::size_t i = s.start; i < s.start + s.length; ++i) addAlternatives(s.line, i, settings_.clearMargin, options);
+      for (std::size_t i = s.start; i < s.start + s.length; ++i) {
+        addAlternatives(s.line, i, 2 * settings_.clearMargin, options);
+      }
     }
+    std::erase_if(options, [&](const Change& c) { return c.loss > clearMarginOver(c.line, c.index, c.glyph); });
     for (std::size_t a = 0; a < options.size(); ++a) {
       if (holdsWith(field, {&options[a]})) return true;
       for (std::size_t b = a + 1; b < options.size(); ++b) {
@@ -435,15 +438,23 @@ class Decoder {
     return (index > 0 && text[index - 1] == '<') || (index + 1 < text.size() && text[index + 1] == '<');
   }
 
-  // A number its digit had to repair has used up what the digit can tell:
-  // its other characters must be strong, for no other digit would catch a
-  // second misread there.
-  bool strongBesideRepair(const CheckedField& field) const {
-    for (const auto& [l, i] : positions(field)) {
+  // Only its own digit checks the document number. Read faintly throughout,
+  // it is refused. Once the digit has had to repair it, the digit has used
+  // up what it can tell: the other characters must be strong and clear, for
+  // nothing would catch a second misread there.
+  bool numberTrusted(const CheckedField& field, bool repaired) const {
+    float sum = 0;
+    const auto cells = positions(field);
+    for (const auto& [l, i] : cells) {
       const Cell& cell = cells_[l][i];
-      if (!changed(l, i) && cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.strongBesideRepair) return false;
+      const float score = cell.raw[static_cast<std::size_t>(cell.chosen)];
+      sum += score;
+      if (!repaired || changed(l, i)) continue;
+      if (score < settings_.strongBesideRepair || cell.best() - runnerUp(l, i).first < settings_.clearBesideRepair) {
+        return false;
+      }
     }
-    return true;
+    return sum >= settings_.numberMeanFloor * static_cast<float>(cells.size());
   }
 
   // Whether a glyph other than the top-scoring one was chosen there.
@@ -465,26 +476,35 @@ class Decoder {
   // Whether the next glyph scores within the clear margin of the one read.
   bool closeToRunnerUp(std::size_t l, std::size_t i) const {
     const Cell& cell = cells_[l][i];
-    float runnerUp = -2;
-    int rival = 0;
-    for (int g = 0; g < kMrzGlyphCount; ++g) {
-      if (g != cell.chosen && cell.adjusted[static_cast<std::size_t>(g)] > runnerUp) {
-        runnerUp = cell.adjusted[static_cast<std::size_t>(g)];
-        rival = g;
-      }
-    }
+    const auto [runnerUpScore, rival] = runnerUp(l, i);
     // Where digits and letters both belong, nothing but the shape
     // tells a nought from an O: such a call needs the margin the
     // character set gives elsewhere.
     const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
-    // A Q is a G with a stroke added, and a speck by a G's foot reads as
-    // one; blur flattens one side of an O into a D: a Q needs twice the
-    // margin over a G, a D over an O.
-    const bool specked = (kMrzGlyphs[cell.chosen] == 'Q' && kMrzGlyphs[rival] == 'G') ||
-                         (kMrzGlyphs[cell.chosen] == 'D' && kMrzGlyphs[rival] == 'O');
-    const float margin =
-        settings_.clearMargin * (specked ? 2.0F : 1.0F) + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
-    return cell.best() - runnerUp < margin;
+    const float margin = clearMarginOver(l, i, rival) + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
+    return cell.best() - runnerUpScore < margin;
+  }
+
+  // How far the glyph read must lead `rival` to be clear of it. A Q is a G
+  // with a stroke added, and a speck by a G's foot reads as one; blur
+  // flattens one side of an O into a D: a Q needs twice the margin over a
+  // G, a D over an O.
+  float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
+    const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
+    const bool specked = (read == 'Q' && other == 'G') || (read == 'D' && other == 'O');
+    return settings_.clearMargin * (specked ? 2.0F : 1.0F);
+  }
+
+  // The best adjusted score of a glyph other than the one read, and that glyph.
+  std::pair<float, int> runnerUp(std::size_t l, std::size_t i) const {
+    const Cell& cell = cells_[l][i];
+    std::pair<float, int> out{-2.0F, 0};
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      if (g != cell.chosen && cell.adjusted[static_cast<std::size_t>(g)] > out.first) {
+        out = {cell.adjusted[static_cast<std::size_t>(g)], g};
+      }
+    }
+    return out;
   }
 
   // Characters no check digit confirms must be read with confidence: well

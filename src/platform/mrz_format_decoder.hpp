@@ -35,8 +35,14 @@ struct MrzDecoderSettings {
   // digit or no digit covers must score above it.
   float weakBelow = 0.6F;
   // Once its digit has changed a character of the document number, the
-  // number's other characters must score at least this.
+  // number's other characters must score at least this and lead their
+  // runners-up by at least `clearBesideRepair`.
   float strongBesideRepair = 0.7F;
+  float clearBesideRepair = 0.04F;
+  // A document number whose characters score below this on average is
+  // refused: a line read that faintly has several misreads, and one digit
+  // lets them through one time in ten.
+  float numberMeanFloor = 0.75F;
 };
 
 struct MrzZoneText {

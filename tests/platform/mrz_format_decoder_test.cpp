@@ -11,6 +11,9 @@ const std::vector<std::string> kBritishTd3 = {"P<GBRERIKSSON<<ANNA<MARIA<<<<<<<<
                                               "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kIngaTd3 = {"P<UTOERIKSSON<<INGA<<<<<<<<<<<<<<<<<<<<<<<<<",
                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+// A G in the optional data, where a Q would hold every digit as well.
+const std::vector<std::string> kGTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                        "L898902C36UTO7408122F1204159ZE18422GB<<<<<10"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -71,6 +74,13 @@ struct Misread {
   // Cells read right with only this score.
   std::vector<std::tuple<std::size_t, std::size_t, float>> faint = {};
 };
+
+// The TD3 document number and its digit, all read right with only `score`.
+std::vector<std::tuple<std::size_t, std::size_t, float>> faintNumber(float score) {
+  std::vector<std::tuple<std::size_t, std::size_t, float>> out;
+  for (std::size_t i = 0; i < 10; ++i) out.emplace_back(1, i, score);
+  return out;
+}
 
 class ChecksDecide : public ::testing::TestWithParam<Misread> {};
 
@@ -140,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"CloseRivalTheDigitTellsApartKept", kTd3, {{1, 1, 'B', -0.01F}}, kTd3, 0},
         Misread{"CloseRivalWeighedAlikeRefused", kTd3, {{1, 1, 'S', -0.01F}}, std::nullopt},
         Misread{"RivalWeighedAlikeBarelyAheadRefused", kTd3, {{1, 7, 'M', 0.01F}}, std::nullopt},
+        // G and Q weigh alike too, and a Q needs the wider lead over a G.
+        Misread{"QNarrowlyOverGInCheckedDataRefused", kGTd3, {{1, 35, 'Q', 0.03F}}, std::nullopt},
+        Misread{"GNarrowlyOverQInCheckedDataRead", kGTd3, {{1, 35, 'Q', -0.03F}}, kGTd3, 0},
         // Nothing but its own digit checks the document number: once that
         // digit has repaired one character, a faint one elsewhere in the
         // number is refused; in a date the overall digit still checks it.
@@ -147,6 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"RepairedNumberOtherwiseStrongRead", kTd3, {{1, 1, '9', 0.03F}}, kTd3, 1},
         Misread{"FaintCharacterInAnUnrepairedNumberRead", kTd3, {}, kTd3, 0, {{1, 4, 0.65F}}},
         Misread{"RepairedDateWithAFaintCharacterRead", kTd3, {{1, 15, '8', 0.04F}}, kTd3, 1, {{1, 16, 0.65F}}},
+        // ...and so is a close call elsewhere in it, which a second misread
+        // passing the digit by chance looks like.
+        Misread{"RepairedNumberWithACloseCallRefused", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.03F}}, std::nullopt},
+        Misread{"RepairedNumberWithARivalWellBehindRead", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.05F}}, kTd3, 1},
+        // A number read faintly throughout holds several misreads as often as
+        // not, and its one digit passes them one time in ten.
+        Misread{"NumberReadFaintlyThroughoutRefused", kTd3, {}, std::nullopt, 0, faintNumber(0.7F)},
+        Misread{"NumberReadFairlyThroughoutRead", kTd3, {}, kTd3, 0, faintNumber(0.8F)},
         // Two close misreads whose weights make up for each other hold the
         // check as well as the truth does.
         Misread{"TwoCloseMisreadsThatCancelRefused", kTd3, {{1, 1, 'B', 0.008F}, {1, 3, 'B', 0.008F}}, std::nullopt},
