@@ -109,13 +109,13 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     cv::copyMakeBorder(grey, padded, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::mean(grey));
     // The band just located is read along the lines found in it, unless
     // locating read them already; only when they do not decode is the zone
-    // searched for again.
+    // searched for again, without reading again a line found just where it was.
+    MrzLineReadings readings(padded, *classifier_);
     if (auto located = takeLocated(grey)) {
       for (auto& line : located->lines) line.centre += cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
-      zone = located->text ? std::move(located)
-                           : readMrzZone(padded, std::move(located->lines), *classifier_, budget_.decoder);
+      zone = located->text ? std::move(located) : readMrzZone(readings, std::move(located->lines), budget_.decoder);
     }
-    if (!zone || !zone->text) zone = findMrzZone(padded, *classifier_, budget_);
+    if (!zone || !zone->text) zone = findMrzZone(readings, budget_);
     if (zone) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <optional>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 namespace ardenlume::platform {
 namespace {
@@ -265,6 +265,19 @@ std::vector<MrzLineCandidate> withLostEndsRestored(const std::vector<MrzLineCand
 
 }  // namespace
 
+MrzLineReadings::MrzLineReadings(cv::Mat grey, const MrzGlyphClassifier& classifier)
+    : grey_(std::move(grey)), classifier_(classifier) {}
+
+const std::optional<MrzLineRead>& MrzLineReadings::of(const MrzLineCandidate& line) {
+  const auto same = [&](const auto& taken) {
+    const MrzLineCandidate& other = taken.first;
+    return other.centre == line.centre && other.length == line.length && other.height == line.height &&
+           other.angleDegrees == line.angleDegrees;
+  };
+  if (const auto it = std::find_if(taken_.begin(), taken_.end(), same); it != taken_.end()) return it->second;
+  return taken_.emplace_back(line, readMrzLine(grey_, line, classifier_)).second;
+}
+
 std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
   std::vector<MrzLineCandidate> out;
   if (grey.empty() || grey.type() != CV_8UC1) return out;
@@ -300,7 +313,12 @@ std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
 
 std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
                                    const MrzZoneBudget& budget) {
-  const auto lines = withLostEndsRestored(findMrzLineCandidates(grey));
+  MrzLineReadings readings(grey, classifier);
+  return findMrzZone(readings, budget);
+}
+
+std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudget& budget) {
+  const auto lines = withLostEndsRestored(findMrzLineCandidates(readings.picture()));
   // Groups of consecutive matching lines: three-line zones first (a third
   // line that is not part of a two-line zone fails to read as one), then
   // pairs, the longest and lowest first.
@@ -334,7 +352,9 @@ std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier
     return zone;
   }
 
-  std::map<std::size_t, std::optional<MrzLineRead>> reads;
+  // A line read before this search still costs its reading here, so that
+  // the search looks at the same groups either way.
+  std::vector<char> charged(lines.size(), 0);
   int left = budget.lineReads;
   std::optional<MrzZone> fallback;
   bool fallbackRead = false;
@@ -342,16 +362,16 @@ std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier
     std::vector<MrzLineScores> scores;
     bool complete = true;
     for (std::size_t index : group) {
-      auto it = reads.find(index);
-      if (it == reads.end()) {
+      if (!charged[index]) {
         if (left-- <= 0) break;
-        it = reads.emplace(index, readMrzLine(grey, lines[index], classifier)).first;
+        charged[index] = 1;
       }
-      if (!it->second) {
+      const auto& read = readings.of(lines[index]);
+      if (!read) {
         complete = false;
         break;
       }
-      scores.push_back(it->second->cells);
+      scores.push_back(read->cells);
     }
     if (left < 0) break;
     MrzZone zone;
@@ -372,13 +392,18 @@ std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier
 
 MrzZone readMrzZone(const cv::Mat& grey, std::vector<MrzLineCandidate> lines, const MrzGlyphClassifier& classifier,
                     const MrzDecoderSettings& decoder) {
+  MrzLineReadings readings(grey, classifier);
+  return readMrzZone(readings, std::move(lines), decoder);
+}
+
+MrzZone readMrzZone(MrzLineReadings& readings, std::vector<MrzLineCandidate> lines, const MrzDecoderSettings& decoder) {
   MrzZone zone;
   zone.lines = std::move(lines);
   std::vector<MrzLineScores> scores;
   for (const auto& line : zone.lines) {
-    auto read = readMrzLine(grey, line, classifier);
+    const auto& read = readings.of(line);
     if (!read) return zone;
-    scores.push_back(std::move(read->cells));
+    scores.push_back(read->cells);
   }
   zone.text = decodeMrz(scores, decoder);
   return zone;

@@ -27,6 +27,25 @@ struct MrzZone {
   std::optional<MrzZoneText> text;
 };
 
+// Readings of lines in one picture, each taken once: a search that finds a
+// line again where one was read before (the same picture searched twice)
+// takes that reading instead of reading it again.
+class MrzLineReadings {
+ public:
+  MrzLineReadings(cv::Mat grey, const MrzGlyphClassifier& classifier);
+  [[nodiscard]] const cv::Mat& picture() const { return grey_; }
+  // The line's reading; a line of the very same geometry is read only once.
+  [[nodiscard]] const std::optional<MrzLineRead>& of(const MrzLineCandidate& line);
+  // How many lines were read.
+  [[nodiscard]] std::size_t size() const { return taken_.size(); }
+
+ private:
+  cv::Mat grey_;
+  const MrzGlyphClassifier& classifier_;
+  // A few lines per picture: looked through in turn.
+  std::vector<std::pair<MrzLineCandidate, std::optional<MrzLineRead>>> taken_;
+};
+
 // Lines that look like a zone's, before any is read: long, thin, with the
 // texture of characters (page and card edges, stripes and rules have none).
 [[nodiscard]] std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey);
@@ -36,10 +55,14 @@ struct MrzZone {
 // group holds every candidate line, it is returned unread.
 [[nodiscard]] std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
                                                  const MrzZoneBudget& budget = {});
+// The same, in the picture of `readings`, taking and keeping its readings.
+[[nodiscard]] std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudget& budget = {});
 
 // The given lines read and decoded as one zone (top to bottom); the text is
 // missing when a line does not read or the lines do not decode.
 [[nodiscard]] MrzZone readMrzZone(const cv::Mat& grey, std::vector<MrzLineCandidate> lines,
                                   const MrzGlyphClassifier& classifier, const MrzDecoderSettings& decoder = {});
+[[nodiscard]] MrzZone readMrzZone(MrzLineReadings& readings, std::vector<MrzLineCandidate> lines,
+                                  const MrzDecoderSettings& decoder = {});
 
 }  // namespace ardenlume::platform

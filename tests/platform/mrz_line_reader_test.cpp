@@ -185,6 +185,61 @@ TEST(MrzZoneFinder, APieceOfALineIsJoinedToTheRest) {
   EXPECT_NEAR(lines[0].centre.x, lines[1].centre.x, 0.02 * image->width());
 }
 
+// A reading is kept for the very line it was taken along: a line moved,
+// resized or turned however little is read for itself.
+TEST(MrzLineReadings, AReadingServesOnlyTheSameLine) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const cv::Mat grey = greyMat(matView(*page(kTd3, Clutter::none)));
+  const auto classifier = MrzGlyphClassifier::create(MrzGlyphClassifier::findFont());
+  const auto lines = findMrzLineCandidates(grey);
+  ASSERT_FALSE(lines.empty());
+  const MrzLineCandidate line = lines.front();
+  MrzLineReadings readings(grey, *classifier);
+  const auto first = readings.of(line);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(readings.of(line)->cells, first->cells);
+  const std::vector<std::pair<const char*, MrzLineCandidate>> moved = {
+      {"right", {line.centre + cv::Point2f(1.5F, 0), line.length, line.height, line.angleDegrees}},
+      {"down", {line.centre + cv::Point2f(0, 1.5F), line.length, line.height, line.angleDegrees}},
+      {"longer", {line.centre, line.length + 12, line.height, line.angleDegrees}},
+      {"taller", {line.centre, line.length, line.height + 3, line.angleDegrees}},
+      {"turned", {line.centre, line.length, line.height, line.angleDegrees + 0.6F}}};
+  for (const auto& [how, other] : moved) {
+    const auto own = readMrzLine(grey, other, *classifier);
+    ASSERT_TRUE(own) << how;
+    ASSERT_NE(own->cells, first->cells) << how;
+    const auto& taken = readings.of(other);
+    ASSERT_TRUE(taken) << how;
+    EXPECT_EQ(taken->cells, own->cells) << how;
+  }
+}
+
+// A picture searched again after its zone was read along the lines found in
+// it: the same zone, with no line read a second time.
+TEST(MrzLineReadings, ASecondSearchReadsNoLineAgain) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto classifier = MrzGlyphClassifier::create(MrzGlyphClassifier::findFont());
+  for (const auto& lines : {kTd3, kTd1}) {
+    const cv::Mat grey = greyMat(matView(*page(lines, Clutter::none)));
+    MrzZoneBudget locating;
+    locating.locateOnly = true;
+    const auto located = findMrzZone(grey, *classifier, locating);
+    ASSERT_TRUE(located);
+    MrzLineReadings readings(grey, *classifier);
+    const auto read = readMrzZone(readings, located->lines);
+    ASSERT_TRUE(read.text);
+    const std::size_t taken = readings.size();
+    EXPECT_EQ(taken, lines.size());
+    const auto searched = findMrzZone(readings);
+    ASSERT_TRUE(searched && searched->text);
+    EXPECT_EQ(searched->text->lines, lines);
+    EXPECT_EQ(readings.size(), taken);
+    const auto fresh = findMrzZone(grey, *classifier);
+    ASSERT_TRUE(fresh && fresh->text);
+    EXPECT_EQ(searched->text->lines, fresh->text->lines);
+  }
+}
+
 TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto image = page(kTd3, Clutter::strayLineAbove);
