@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -42,6 +44,40 @@ float dot(const float* a, const float* b) {
   float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
   for (; i < kArea; ++i) total += a[i] * b[i];
   return total;
+}
+
+// Four cells against one reference at once: the reference is loaded once
+// for all four, and their sums run side by side instead of each waiting on
+// its own. Each cell's sum is formed in dot()'s order, so it scores the same.
+constexpr std::size_t kCellsPerPass = 4;
+
+std::array<float, kCellsPerPass> dots(const std::array<const float*, kCellsPerPass>& cells, const float* reference) {
+  const float *a = cells[0], *b = cells[1], *c = cells[2], *d = cells[3];
+  cv::v_float32x4 a0 = cv::v_setzero_f32(), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
+  int i = 0;
+  for (; i + 8 <= kArea; i += 8) {
+    const cv::v_float32x4 r0 = cv::v_load(reference + i), r1 = cv::v_load(reference + i + 4);
+    a0 = a0 + cv::v_load(a + i) * r0;
+    a1 = a1 + cv::v_load(a + i + 4) * r1;
+    b0 = b0 + cv::v_load(b + i) * r0;
+    b1 = b1 + cv::v_load(b + i + 4) * r1;
+    c0 = c0 + cv::v_load(c + i) * r0;
+    c1 = c1 + cv::v_load(c + i + 4) * r1;
+    d0 = d0 + cv::v_load(d + i) * r0;
+    d1 = d1 + cv::v_load(d + i + 4) * r1;
+  }
+  const std::array<std::pair<cv::v_float32x4, cv::v_float32x4>, kCellsPerPass> sums = {
+      {{a0, a1}, {b0, b1}, {c0, c1}, {d0, d1}}};
+  std::array<float, kCellsPerPass> out{};
+  for (std::size_t k = 0; k < kCellsPerPass; ++k) {
+    float s[8];
+    cv::v_store(s, sums[k].first);
+    cv::v_store(s + 4, sums[k].second);
+    float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
+    for (int j = i; j < kArea; ++j) total += cells[k][j] * reference[j];
+    out[k] = total;
+  }
+  return out;
 }
 
 std::vector<float> patch(const cv::Mat& window, int dx, int dy) {
@@ -163,21 +199,35 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
   }
   // Each cell centred, against every chosen reference, in single precision:
   // a cell scores the same whatever batch it comes in.
+  std::vector<std::vector<float>> centred(windows.size());
+  std::vector<std::size_t> usable;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const cv::Mat& w = windows[i];
     if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
-    std::vector<float> centred = patch(w, 1, 1);
-    if (!normalise(centred)) continue;
-    auto& cell = scores[i];
-    std::array<int, kMrzGlyphCount> closest{};
+    centred[i] = patch(w, 1, 1);
+    if (normalise(centred[i])) usable.push_back(i);
+  }
+  std::vector<std::array<int, kMrzGlyphCount>> closestOf(windows.size());
+  for (std::size_t from = 0; from < usable.size(); from += kCellsPerPass) {
+    // A short last pass repeats its first cell and keeps only its own.
+    const std::size_t count = std::min(kCellsPerPass, usable.size() - from);
+    std::array<const float*, kCellsPerPass> cells{};
+    for (std::size_t k = 0; k < kCellsPerPass; ++k) cells[k] = centred[usable[from + (k < count ? k : 0)]].data();
     for (const int r : chosen) {
       const auto g = static_cast<std::size_t>(glyphOf_[static_cast<std::size_t>(r)]);
-      const float s = dot(centred.data(), references_.ptr<float>(r));
-      if (s > cell[g]) {
-        cell[g] = s;
-        closest[g] = styleOf_[static_cast<std::size_t>(r)];
+      const auto s = dots(cells, references_.ptr<float>(r));
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = usable[from + k];
+        if (s[k] > scores[i][g]) {
+          scores[i][g] = s[k];
+          closestOf[i][g] = styleOf_[static_cast<std::size_t>(r)];
+        }
       }
     }
+  }
+  for (const std::size_t i : usable) {
+    auto& cell = scores[i];
+    const auto& closest = closestOf[i];
     if (winners) winners->at(i) = closest[static_cast<std::size_t>(std::max_element(cell.begin(), cell.end()) - cell.begin())];
     // A clear winner stays; close calls are compared again, shifted, for
     // the closest glyphs only.
