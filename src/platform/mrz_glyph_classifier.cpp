@@ -34,15 +34,16 @@ bool normalise(std::vector<float>& v) {
   return true;
 }
 
+template <int Area = kArea>
 float dot(const float* a, const float* b) {
   // Independent sums, so the compiler may use vector lanes.
   float s[8] = {};
   int i = 0;
-  for (; i + 8 <= kArea; i += 8) {
+  for (; i + 8 <= Area; i += 8) {
     for (int k = 0; k < 8; ++k) s[k] += a[i + k] * b[i + k];
   }
   float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
-  for (; i < kArea; ++i) total += a[i] * b[i];
+  for (; i < Area; ++i) total += a[i] * b[i];
   return total;
 }
 
@@ -80,14 +81,29 @@ std::array<float, kCellsPerPass> dots(const std::array<const float*, kCellsPerPa
   return out;
 }
 
-std::vector<float> patch(const cv::Mat& window, int dx, int dy) {
-  std::vector<float> v(kArea);
-  for (int y = 0; y < MrzGlyphClassifier::kHeight; ++y) {
+std::vector<float> patch(const cv::Mat& window, int dx, int dy, int width = MrzGlyphClassifier::kWidth,
+                         int height = MrzGlyphClassifier::kHeight) {
+  std::vector<float> v(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
     const float* row = window.ptr<float>(y + dy) + dx;
-    std::copy(row, row + MrzGlyphClassifier::kWidth, v.begin() + y * MrzGlyphClassifier::kWidth);
+    std::copy(row, row + width, v.begin() + y * width);
   }
   return v;
 }
+
+// A drawn cell reduced to one reference row, zero mean and unit length;
+// empty when it is flat.
+cv::Mat reducedTo(const cv::Mat& rendered, int width, int height) {
+  cv::Mat reduced;
+  cv::resize(rendered, reduced, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+  reduced.convertTo(reduced, CV_32F);
+  std::vector<float> pixels(reduced.begin<float>(), reduced.end<float>());
+  if (!normalise(pixels)) return {};
+  return cv::Mat(1, width * height, CV_32F, pixels.data()).clone();
+}
+
+// How far the finer look moves a close call's scores towards its own.
+constexpr float kFineWeight = 0.5F;
 
 }  // namespace
 
@@ -169,12 +185,10 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
             cv::resize(rendered, small, cv::Size(), 0.15, 0.15, cv::INTER_AREA);
             cv::resize(small, rendered, rendered.size(), 0, 0, cv::INTER_LINEAR);
           }
-          cv::Mat reduced;
-          cv::resize(rendered, reduced, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_AREA);
-          reduced.convertTo(reduced, CV_32F);
-          std::vector<float> pixels(reduced.begin<float>(), reduced.end<float>());
-          if (!normalise(pixels)) continue;
-          out->references_.push_back(cv::Mat(1, kArea, CV_32F, pixels.data()));
+          cv::Mat reduced = reducedTo(rendered, kWidth, kHeight);
+          if (reduced.empty()) continue;
+          out->references_.push_back(reduced);
+          out->fineReferences_.push_back(reducedTo(rendered, kFineWidth, kFineHeight));
           out->glyphOf_.push_back(g);
           out->styleOf_.push_back(style);
         }
@@ -250,6 +264,53 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     }
   }
   return scores;
+}
+
+MrzCellScores MrzGlyphClassifier::refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
+                                         const Styles& styles) const {
+  if (fineWindow.type() != CV_32F || fineWindow.cols != kFineWidth + 2 * kFineBorder ||
+      fineWindow.rows != kFineHeight + 2 * kFineBorder || fineReferences_.empty()) {
+    return cell;
+  }
+  std::array<int, kMrzGlyphCount> order{};
+  std::iota(order.begin(), order.end(), 0);
+  std::partial_sort(order.begin(), order.begin() + kFineCandidates, order.end(), [&](int a, int b) {
+    return cell[static_cast<std::size_t>(a)] > cell[static_cast<std::size_t>(b)];
+  });
+  const auto candidate = [&](int g) {
+    return static_cast<int>(std::find(order.begin(), order.begin() + kFineCandidates, g) - order.begin());
+  };
+  std::vector<std::pair<int, int>> rows;  // reference, candidate
+  for (int r = 0; r < fineReferences_.rows; ++r) {
+    const auto k = static_cast<std::size_t>(r);
+    const int c = candidate(glyphOf_[k]);
+    if (c < kFineCandidates && styles[static_cast<std::size_t>(styleOf_[k])]) rows.emplace_back(r, c);
+  }
+  if (rows.empty()) return cell;
+  std::array<float, kFineCandidates> fine{};
+  fine.fill(-1.0F);
+  for (int dy = 0; dy <= 2 * kFineBorder; ++dy) {
+    for (int dx = 0; dx <= 2 * kFineBorder; ++dx) {
+      std::vector<float> moved = patch(fineWindow, dx, dy, kFineWidth, kFineHeight);
+      if (!normalise(moved)) return cell;
+      for (const auto& [r, c] : rows) {
+        auto& s = fine[static_cast<std::size_t>(c)];
+        s = std::max(s, dot<kFineWidth * kFineHeight>(moved.data(), fineReferences_.ptr<float>(r)));
+      }
+    }
+  }
+  // Each candidate falls short of the best by the mean of what it falls
+  // short by in either look: the best score keeps its scale, and a glyph
+  // the finer look rejects loses the lead it had.
+  const float top = cell[static_cast<std::size_t>(order[0])];
+  const float fineTop = *std::max_element(fine.begin(), fine.end());
+  MrzCellScores out = cell;
+  for (int c = 0; c < kFineCandidates; ++c) {
+    const auto g = static_cast<std::size_t>(order[static_cast<std::size_t>(c)]);
+    const float coarseShort = top - cell[g], fineShort = fineTop - fine[static_cast<std::size_t>(c)];
+    out[g] = top - ((1.0F - kFineWeight) * coarseShort + kFineWeight * fineShort);
+  }
+  return out;
 }
 
 }  // namespace ardenlume::platform

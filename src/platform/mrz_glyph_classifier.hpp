@@ -44,6 +44,21 @@ class MrzGlyphClassifier {
                                                     const Styles& styles = Styles().set(),
                                                     std::vector<int>* winners = nullptr) const;
 
+  // A close call looked at again at twice the resolution, where strokes a
+  // few pixels apart still show (the bar of an H, the diagonal of an N).
+  // `fineWindow` is the cell cut at kFineWidth x kFineHeight grown by
+  // kFineBorder pixels on every side (CV_32F). The cell's kFineCandidates
+  // best glyphs are compared in `styles` at every shift the border leaves
+  // and their scores moved towards what the finer look says: none rises
+  // above the cell's best score, and the glyph the finer look prefers loses
+  // nothing. A window of another size leaves the cell as it is.
+  static constexpr int kFineWidth = 2 * kWidth;
+  static constexpr int kFineHeight = 2 * kHeight;
+  static constexpr int kFineBorder = 2;
+  static constexpr int kFineCandidates = 3;
+  [[nodiscard]] MrzCellScores refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
+                                     const Styles& styles = Styles().set()) const;
+
   // The font's advance over its capital height: cells are cut this wide for
   // their height, whatever pitch the printer used.
   [[nodiscard]] double cellAspect() const { return cellAspect_; }
@@ -59,6 +74,8 @@ class MrzGlyphClassifier {
   std::array<double, kMrzGlyphCount> glyphHeightRatios_{};
   // One reference per row, zero mean and unit length, and its glyph.
   cv::Mat references_;
+  // The same references at the finer size, row for row.
+  cv::Mat fineReferences_;
   std::vector<int> glyphOf_;
   std::vector<int> styleOf_;
 };

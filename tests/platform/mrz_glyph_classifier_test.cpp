@@ -1,12 +1,19 @@
 // Cells are compared in batches: a cell's scores and best style must not
 // depend on the batch it comes in, its place in it or the cells beside it.
+// A close call between glyphs that differ in one stroke is settled by the
+// finer look at the cell: the glyph drawn must come out ahead, and no score
+// may leave the scale the decoder's thresholds are set in.
 
 #include "platform/mrz_glyph_classifier.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/core.hpp>
+#include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "devkit/synthetic_document.hpp"
 
 namespace ardenlume::platform {
 namespace {
@@ -75,6 +82,88 @@ INSTANTIATE_TEST_SUITE_P(
                       Batch{"NineWithFlatOnes", 9, {0, 5}}, Batch{"SixWithAWrongSize", 6, {}, {2}},
                       Batch{"FiveInThreeStyles", 5, {}, {}, true}, Batch{"AllFlat", 3, {0, 1, 2}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+
+// Ink of one glyph (bright on black), drawn where every glyph is drawn.
+cv::Mat inkOf(char glyph) {
+  auto font = cv::freetype::createFreeType2();
+  font->loadFontData(devkit::ocrbFontPath().string(), 0);
+  cv::Mat ink(400, 500, CV_8UC3, cv::Scalar::all(0));
+  font->putText(ink, std::string(1, glyph), cv::Point(150, 250), 130, cv::Scalar::all(255), -1, cv::LINE_AA, true);
+  cv::Mat channel;
+  cv::extractChannel(ink, channel, 0);
+  return channel;
+}
+
+// The finer window of one printed glyph: the cell placed as the line grid
+// places it (centred across on the ink of a capital, as wide as the font's
+// advance, the capital height plus margins tall), softened as a camera does.
+cv::Mat fineWindowOf(char glyph, double blur) {
+  std::vector<cv::Point> points;
+  cv::findNonZero(inkOf('H') > 128, points);
+  const cv::Rect capital = cv::boundingRect(points);
+  constexpr int kCols = MrzGlyphClassifier::kFineWidth + 2 * MrzGlyphClassifier::kFineBorder;
+  constexpr int kRows = MrzGlyphClassifier::kFineHeight + 2 * MrzGlyphClassifier::kFineBorder;
+  const double width = capital.height * classifier()->cellAspect() * kCols / MrzGlyphClassifier::kFineWidth;
+  const double height =
+      capital.height * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kRows / MrzGlyphClassifier::kFineHeight;
+  const cv::Rect cut(static_cast<int>(capital.x + capital.width / 2.0 - width / 2),
+                     static_cast<int>(capital.y + capital.height / 2.0 - height / 2), static_cast<int>(width),
+                     static_cast<int>(height));
+  cv::Mat printed = 235 - inkOf(glyph) * (205.0 / 255.0);
+  cv::GaussianBlur(printed, printed, cv::Size(0, 0), blur);
+  cv::Mat window;
+  cv::resize(printed(cut), window, cv::Size(kCols, kRows), 0, 0, cv::INTER_AREA);
+  window.convertTo(window, CV_32F);
+  return window;
+}
+
+char best(const MrzCellScores& cell) {
+  return kMrzGlyphs[std::max_element(cell.begin(), cell.end()) - cell.begin()];
+}
+
+struct CloseCall {
+  char printed;
+  char rival;  // leads the printed glyph by a hair in the cell's scores
+  double blur;
+};
+
+void PrintTo(const CloseCall& c, std::ostream* os) { *os << c.printed << " behind " << c.rival; }
+
+class SettlesACloseCall : public ::testing::TestWithParam<CloseCall> {};
+
+TEST_P(SettlesACloseCall, ForTheGlyphPrinted) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto& call = GetParam();
+  MrzCellScores cell;
+  cell.fill(0.3F);
+  cell[static_cast<std::size_t>(mrzGlyphIndex(call.rival))] = 0.9F;
+  cell[static_cast<std::size_t>(mrzGlyphIndex(call.printed))] = 0.89F;
+  const auto settled = classifier()->refine(cell, fineWindowOf(call.printed, call.blur));
+  EXPECT_EQ(best(settled), call.printed);
+  // No score rises above the cell's best, and the glyph printed loses nothing.
+  EXPECT_LE(*std::max_element(settled.begin(), settled.end()), 0.9F);
+  EXPECT_GE(settled[static_cast<std::size_t>(mrzGlyphIndex(call.printed))], 0.89F);
+  // Glyphs outside the close call keep their scores.
+  EXPECT_EQ(settled[static_cast<std::size_t>(mrzGlyphIndex('7'))], 0.3F);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneStrokeApart, SettlesACloseCall,
+                         ::testing::Values(CloseCall{'N', 'H', 2.0}, CloseCall{'H', 'N', 2.0},
+                                           CloseCall{'G', 'Q', 2.0}, CloseCall{'E', 'R', 3.0},
+                                           CloseCall{'O', 'D', 2.0}, CloseCall{'D', 'O', 3.0},
+                                           CloseCall{'I', 'Z', 2.0}, CloseCall{'T', 'Y', 3.0}),
+                         [](const auto& testInfo) {
+                           return std::string(1, testInfo.param.printed) + "Behind" + testInfo.param.rival;
+                         });
+
+TEST(MrzGlyphClassifier, AWindowOfTheWrongSizeLeavesTheCellAsItIs) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  MrzCellScores cell = cleanScores("H", 0.9F, 0.3F).front();
+  cell[static_cast<std::size_t>(mrzGlyphIndex('N'))] = 0.89F;
+  const cv::Mat coarse(MrzGlyphClassifier::kHeight + 2, MrzGlyphClassifier::kWidth + 2, CV_32F, cv::Scalar(100));
+  EXPECT_EQ(classifier()->refine(cell, coarse), cell);
+}
 
 }  // namespace
 }  // namespace ardenlume::platform
