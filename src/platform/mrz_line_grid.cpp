@@ -32,6 +32,9 @@ constexpr double kHeightTolerance = 0.045;
 constexpr double kRepeatShare = 0.8;
 // Best glyphs closer than this are a close call, compared again.
 constexpr float kCloseCall = 0.06F;
+// Calls still closer than this after the shifts are looked at again finer:
+// above it the two looks mostly agree and the finer one only moves the margin.
+constexpr float kFineLookBelow = 0.015F;
 
 struct Blob {
   double cx, top, bottom, left, right;
@@ -114,22 +117,28 @@ std::optional<LineFrame> lineFrame(const std::vector<std::pair<Blob, int>>& mark
   return frame;
 }
 
+// The size a cell is compared at and the pixels its window adds on every side.
+struct WindowSize {
+  int width = MrzGlyphClassifier::kWidth;
+  int height = MrzGlyphClassifier::kHeight;
+  int border = 1;
+};
+
 // The comparison window of one cell, sampled straight from the level strip.
 cv::Mat cellWindow(const cv::Mat& stripF, double x, double cellPitch, double top, double bottom,
-                   const MrzGlyphClassifier& classifier, cv::Point2d shift = {}) {
-  constexpr int kWindowWidth = MrzGlyphClassifier::kWidth + 2, kWindowHeight = MrzGlyphClassifier::kHeight + 2;
+                   const MrzGlyphClassifier& classifier, cv::Point2d shift = {}, WindowSize size = {}) {
+  const int windowCols = size.width + 2 * size.border, windowRows = size.height + 2 * size.border;
   const double capitalHere = std::max(2.0, bottom - top);
   // Cut by the capital height: printers keep the glyphs' shape but not
   // always their size against the pitch.
   const double cellWidth = std::min(cellPitch, capitalHere * classifier.cellAspect());
-  const double windowWidth = cellWidth * kWindowWidth / MrzGlyphClassifier::kWidth;
-  const double windowHeight =
-      capitalHere * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kWindowHeight / MrzGlyphClassifier::kHeight;
-  const double sx = windowWidth / kWindowWidth, sy = windowHeight / kWindowHeight;
+  const double windowWidth = cellWidth * windowCols / size.width;
+  const double windowHeight = capitalHere * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * windowRows / size.height;
+  const double sx = windowWidth / windowCols, sy = windowHeight / windowRows;
   const cv::Matx23d toStrip(sx, 0, x - windowWidth / 2 + sx * (0.5 + shift.x) - 0.5, 0, sy,
                             (top + bottom) / 2 - windowHeight / 2 + sy * (0.5 + shift.y) - 0.5);
   cv::Mat window;
-  cv::warpAffine(stripF, window, cv::Mat(toStrip), cv::Size(kWindowWidth, kWindowHeight),
+  cv::warpAffine(stripF, window, cv::Mat(toStrip), cv::Size(windowCols, windowRows),
                  cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
   return window;
 }
@@ -547,17 +556,19 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     if (fitQuadratic(centres, 0.2 * pitch, refined)) model = refined;
   }
   // ---- score every cell ----
-  cv::Mat stripF;
-  strip.convertTo(stripF, CV_32F);
+  cv::Mat sharpF, stripF;
+  strip.convertTo(sharpF, CV_32F);
   // The windows are sampled down about 1.6 times: a light blur stands in for
   // averaging.
-  cv::GaussianBlur(stripF, stripF, cv::Size(0, 0), 0.7);
+  cv::GaussianBlur(sharpF, stripF, cv::Size(0, 0), 0.7);
   // A cell cut with the band narrowed or widened by `bandScale` about its middle.
   using Styles = MrzGlyphClassifier::Styles;
-  const auto windowOf = [&](int i, double bandScale, cv::Point2d shift = {}) {
+  const auto windowOf = [&](int i, double bandScale, cv::Point2d shift = {}, const cv::Mat* from = nullptr,
+                            WindowSize size = {}) {
     const double x = gridAt(model, i);
     const double centre = (t0 + t1 * x + b0 + b1 * x) / 2, half = bandScale * ((b0 + b1 * x) - (t0 + t1 * x)) / 2;
-    return cellWindow(stripF, x, localPitch(model, i), centre - half, centre + half, classifier, shift);
+    return cellWindow(from ? *from : stripF, x, localPitch(model, i), centre - half, centre + half, classifier, shift,
+                      size);
   };
   MrzLineRead out;
   out.cellCount = span;
@@ -652,6 +663,14 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
         for (std::size_t g = 0; g < settled.size(); ++g) settled[g] = std::max(settled[g], moved[at][g]);
       }
       out.cells[static_cast<std::size_t>(close[k])] = settled;
+    }
+    // The closest calls left are looked at again at twice the resolution,
+    // cut from the strip before its blur: the finer cut is not sampled down.
+    const WindowSize fine{MrzGlyphClassifier::kFineWidth, MrzGlyphClassifier::kFineHeight,
+                          MrzGlyphClassifier::kFineBorder};
+    for (int i : close) {
+      auto& cell = out.cells[static_cast<std::size_t>(i)];
+      if (lead(cell) < kFineLookBelow) cell = classifier.refine(cell, windowOf(i, bestScale, {}, &sharpF, fine), styles);
     }
   }
   // Digits stand taller than capitals: a mark's height against the capital
