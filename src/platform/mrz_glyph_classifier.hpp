@@ -54,7 +54,7 @@ class MrzGlyphClassifier {
   // nothing. A window of another size leaves the cell as it is.
   static constexpr int kFineWidth = 2 * kWidth;
   static constexpr int kFineHeight = 2 * kHeight;
-  static constexpr int kFineBorder = 2;
+  static constexpr int kFineBorder = 1;
   static constexpr int kFineCandidates = 3;
   [[nodiscard]] MrzCellScores refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
                                      const Styles& styles = Styles().set()) const;
