@@ -3,8 +3,10 @@
 // characters found on a half-size view, grouped into two- or three-line zones
 // of matching lines, and read until one decodes.
 
+#include <deque>
 #include <optional>
 #include <opencv2/core.hpp>
+#include <utility>
 #include <vector>
 
 #include "platform/mrz_format_decoder.hpp"
@@ -42,8 +44,9 @@ class MrzLineReadings {
  private:
   cv::Mat grey_;
   const MrzGlyphClassifier& classifier_;
-  // A few lines per picture: looked through in turn.
-  std::vector<std::pair<MrzLineCandidate, std::optional<MrzLineRead>>> taken_;
+  // A few lines per picture: looked through in turn. A deque, so that a
+  // reading handed out stays where it is while more are taken.
+  std::deque<std::pair<MrzLineCandidate, std::optional<MrzLineRead>>> taken_;
 };
 
 // Lines that look like a zone's, before any is read: long, thin, with the
