@@ -81,6 +81,15 @@ std::array<float, kCellsPerPass> dots(const std::array<const float*, kCellsPerPa
   return out;
 }
 
+// The cells from `from` on, four of them: a short last pass repeats its
+// first cell, whose repeats are not kept.
+std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>& cells, std::size_t from) {
+  const std::size_t count = std::min(kCellsPerPass, cells.size() - from);
+  std::array<const float*, kCellsPerPass> pass{};
+  for (std::size_t k = 0; k < kCellsPerPass; ++k) pass[k] = cells[from + (k < count ? k : 0)];
+  return pass;
+}
+
 std::vector<float> patch(const cv::Mat& window, int dx, int dy, int width = MrzGlyphClassifier::kWidth,
                          int height = MrzGlyphClassifier::kHeight) {
   std::vector<float> v(static_cast<std::size_t>(width * height));
@@ -221,12 +230,12 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     centred[i] = patch(w, 1, 1);
     if (normalise(centred[i])) usable.push_back(i);
   }
+  std::vector<const float*> usableCells;
+  for (const std::size_t i : usable) usableCells.push_back(centred[i].data());
   std::vector<std::array<int, kMrzGlyphCount>> closestOf(windows.size());
   for (std::size_t from = 0; from < usable.size(); from += kCellsPerPass) {
-    // A short last pass repeats its first cell and keeps only its own.
     const std::size_t count = std::min(kCellsPerPass, usable.size() - from);
-    std::array<const float*, kCellsPerPass> cells{};
-    for (std::size_t k = 0; k < kCellsPerPass; ++k) cells[k] = centred[usable[from + (k < count ? k : 0)]].data();
+    const auto cells = passFrom(usableCells, from);
     for (const int r : chosen) {
       const auto g = static_cast<std::size_t>(glyphOf_[static_cast<std::size_t>(r)]);
       const auto s = dots(cells, references_.ptr<float>(r));
@@ -252,14 +261,21 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     });
     if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] > 0.06F) continue;
     static constexpr int kShifts[8][2] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}, {0, 0}, {2, 2}, {0, 2}, {2, 0}};
+    std::vector<std::vector<float>> moved;
     for (const auto& shift : kShifts) {
-      std::vector<float> moved = patch(windows[i], shift[0], shift[1]);
-      if (!normalise(moved)) continue;
-      for (const int r : chosen) {
-        const int g = glyphOf_[static_cast<std::size_t>(r)];
-        if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
-        auto& s = cell[static_cast<std::size_t>(g)];
-        s = std::max(s, dot(moved.data(), references_.ptr<float>(static_cast<int>(r))));
+      std::vector<float> m = patch(windows[i], shift[0], shift[1]);
+      if (normalise(m)) moved.push_back(std::move(m));
+    }
+    std::vector<const float*> shifted;
+    for (const auto& m : moved) shifted.push_back(m.data());
+    for (const int r : chosen) {
+      const int g = glyphOf_[static_cast<std::size_t>(r)];
+      if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
+      auto& best = cell[static_cast<std::size_t>(g)];
+      for (std::size_t from = 0; from < shifted.size(); from += kCellsPerPass) {
+        const std::size_t count = std::min(kCellsPerPass, shifted.size() - from);
+        const auto s = dots(passFrom(shifted, from), references_.ptr<float>(r));
+        for (std::size_t k = 0; k < count; ++k) best = std::max(best, s[k]);
       }
     }
   }
