@@ -313,8 +313,9 @@ class Decoder {
 
   // Whether another reading of the field, one or two changes away and
   // within the clear margin in all (a Q's wider one over a G included),
-  // holds as well: its digit cannot tell the two apart. A digit weighs glyphs whose values differ by ten alike
-  // (G and Q, S and 8, '<' and K), and two changes may make up for each other.
+  // holds as well: its digit cannot tell the two apart. A digit weighs
+  // glyphs whose values differ by ten alike (G and Q, S and 8, '<' and K),
+  // and two changes may make up for each other.
   bool heldByAnother(const CheckedField& field) {
     std::vector<Change> options;
     for (const Span& s : field.spans) {

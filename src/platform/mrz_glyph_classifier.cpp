@@ -34,7 +34,8 @@ bool normalise(std::vector<float>& v) {
   return true;
 }
 
-template <int Area = kArea>
+// One cell against one reference of `Area` values, as a finer look compares them.
+template <int Area>
 float dot(const float* a, const float* b) {
   // Independent sums, so the compiler may use vector lanes.
   float s[8] = {};
@@ -49,7 +50,8 @@ float dot(const float* a, const float* b) {
 
 // Four cells against one reference at once: the reference is loaded once
 // for all four, and their sums run side by side instead of each waiting on
-// its own. Each cell's sum is formed in dot()'s order, so it scores the same.
+// its own. Each cell's sum is formed in dot()'s order, and a cell scores the
+// same whatever pass it comes in.
 constexpr std::size_t kCellsPerPass = 4;
 
 std::array<float, kCellsPerPass> dots(const std::array<const float*, kCellsPerPass>& cells, const float* reference) {

@@ -83,7 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Batch{"FiveInThreeStyles", 5, {}, {}, true}, Batch{"AllFlat", 3, {0, 1, 2}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-
 // Ink of one glyph (bright on black), drawn where every glyph is drawn.
 cv::Mat inkOf(char glyph) {
   auto font = cv::freetype::createFreeType2();
