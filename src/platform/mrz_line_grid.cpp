@@ -9,6 +9,8 @@
 #include <numeric>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/mrz_stroke_evidence.hpp"
+
 namespace ardenlume::platform {
 namespace {
 
@@ -35,6 +37,9 @@ constexpr float kCloseCall = 0.06F;
 // Calls still closer than this after the shifts are looked at again finer:
 // above it the two looks mostly agree and the finer one only moves the margin.
 constexpr float kFineLookBelow = 0.015F;
+// How far a glyph its telling stroke names leads the other of its pair:
+// beyond what the decoder counts as a close call.
+constexpr float kStrokeLead = 0.05F;
 
 struct Blob {
   double cx, top, bottom, left, right;
@@ -668,9 +673,14 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
     // cut from the strip before its blur: the finer cut is not sampled down.
     const WindowSize fine{MrzGlyphClassifier::kFineWidth, MrzGlyphClassifier::kFineHeight,
                           MrzGlyphClassifier::kFineBorder};
+    // Glyphs one stroke apart are then told apart by that stroke.
     for (int i : close) {
       auto& cell = out.cells[static_cast<std::size_t>(i)];
-      if (lead(cell) < kFineLookBelow) cell = classifier.refine(cell, windowOf(i, bestScale, {}, &sharpF, fine), styles);
+      const bool finer = lead(cell) < kFineLookBelow;
+      if (!finer && !strokeCanTell(cell)) continue;
+      const cv::Mat window = windowOf(i, bestScale, {}, &sharpF, fine);
+      if (finer) cell = classifier.refine(cell, window, styles);
+      cell = settleByStroke(cell, window, kStrokeLead);
     }
   }
   // Digits stand taller than capitals: a mark's height against the capital

@@ -10,10 +10,9 @@
 
 #include <algorithm>
 #include <opencv2/core.hpp>
-#include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "devkit/synthetic_document.hpp"
+#include "support/mrz_glyph_windows.hpp"
 
 namespace ardenlume::platform {
 namespace {
@@ -83,38 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Batch{"FiveInThreeStyles", 5, {}, {}, true}, Batch{"AllFlat", 3, {0, 1, 2}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// Ink of one glyph (bright on black), drawn where every glyph is drawn.
-cv::Mat inkOf(char glyph) {
-  auto font = cv::freetype::createFreeType2();
-  font->loadFontData(devkit::ocrbFontPath().string(), 0);
-  cv::Mat ink(400, 500, CV_8UC3, cv::Scalar::all(0));
-  font->putText(ink, std::string(1, glyph), cv::Point(150, 250), 130, cv::Scalar::all(255), -1, cv::LINE_AA, true);
-  cv::Mat channel;
-  cv::extractChannel(ink, channel, 0);
-  return channel;
-}
-
-// The finer window of one printed glyph: the cell placed as the line grid
-// places it (centred across on the ink of a capital, as wide as the font's
-// advance, the capital height plus margins tall), softened as a camera does.
 cv::Mat fineWindowOf(char glyph, double blur) {
-  std::vector<cv::Point> points;
-  cv::findNonZero(inkOf('H') > 128, points);
-  const cv::Rect capital = cv::boundingRect(points);
-  constexpr int kCols = MrzGlyphClassifier::kFineWidth + 2 * MrzGlyphClassifier::kFineBorder;
-  constexpr int kRows = MrzGlyphClassifier::kFineHeight + 2 * MrzGlyphClassifier::kFineBorder;
-  const double width = capital.height * classifier()->cellAspect() * kCols / MrzGlyphClassifier::kFineWidth;
-  const double height =
-      capital.height * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kRows / MrzGlyphClassifier::kFineHeight;
-  const cv::Rect cut(static_cast<int>(capital.x + capital.width / 2.0 - width / 2),
-                     static_cast<int>(capital.y + capital.height / 2.0 - height / 2), static_cast<int>(width),
-                     static_cast<int>(height));
-  cv::Mat printed = 235 - inkOf(glyph) * (205.0 / 255.0);
-  cv::GaussianBlur(printed, printed, cv::Size(0, 0), blur);
-  cv::Mat window;
-  cv::resize(printed(cut), window, cv::Size(kCols, kRows), 0, 0, cv::INTER_AREA);
-  window.convertTo(window, CV_32F);
-  return window;
+  return testing::fineWindowOf(glyph, blur, classifier()->cellAspect());
 }
 
 char best(const MrzCellScores& cell) {
