@@ -9,6 +9,7 @@
 #include <numeric>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/float_window.hpp"
 #include "platform/mrz_stroke_evidence.hpp"
 
 namespace ardenlume::platform {
@@ -142,10 +143,7 @@ cv::Mat cellWindow(const cv::Mat& stripF, double x, double cellPitch, double top
   const double sx = windowWidth / windowCols, sy = windowHeight / windowRows;
   const cv::Matx23d toStrip(sx, 0, x - windowWidth / 2 + sx * (0.5 + shift.x) - 0.5, 0, sy,
                             (top + bottom) / 2 - windowHeight / 2 + sy * (0.5 + shift.y) - 0.5);
-  cv::Mat window;
-  cv::warpAffine(stripF, window, cv::Mat(toStrip), cv::Size(windowCols, windowRows),
-                 cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
-  return window;
+  return sampleWindow(stripF, toStrip, cv::Size(windowCols, windowRows));
 }
 
 double localPitch(const std::array<double, 3>& m, double i) { return m[1] + 2 * m[2] * i; }
