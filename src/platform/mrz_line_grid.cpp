@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/float_window.hpp"
+#include "platform/ink_marks.hpp"
 #include "platform/mrz_stroke_evidence.hpp"
 
 namespace ardenlume::platform {
@@ -470,15 +471,12 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(static_cast<int>(h * 0.9) | 1,
                                                                       static_cast<int>(h * 1.4) | 1)));
   cv::threshold(inkLevel, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
   // Marks of glyph height; blurred or heavy print joins neighbours into
   // wide marks, which still show the band's top and foot.
   std::vector<Blob> blobs;
   const double middle = height / 2.0;
-  for (int i = 1; i < count; ++i) {
-    const double x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
-    const double w = stats.at<int>(i, cv::CC_STAT_WIDTH), bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+  for (const cv::Rect& mark : inkMarkBounds(ink)) {
+    const double x = mark.x, y = mark.y, w = mark.width, bh = mark.height;
     if (bh < 0.3 * h || bh > 1.8 * h) continue;
     if (std::abs(y + bh / 2 - middle) > 0.9 * h) continue;
     blobs.push_back({x + w / 2, y, y + bh, x, x + w});
