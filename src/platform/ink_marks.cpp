@@ -7,10 +7,6 @@
 namespace ardenlume::platform {
 namespace {
 
-struct Run {
-  int y = 0, first = 0, last = 0;  // columns, both inclusive
-};
-
 std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -18,11 +14,13 @@ std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
 
 }  // namespace
 
-std::vector<cv::Rect> inkMarkBounds(const cv::Mat& ink) {
+InkMarks inkMarks(const cv::Mat& ink) {
   CV_Assert(ink.type() == CV_8UC1);
-  std::vector<Run> runs;
+  InkMarks out;
+  auto& runs = out.runs;
+  // Runs joined into marks: each run's parent an earlier run of its mark.
   std::vector<std::size_t> parent;
-  // Runs of the row above, as a range of `runs`.
+  // The runs of the row above, as a range of `runs`.
   std::size_t above = 0, aboveEnd = 0;
   for (int y = 0; y < ink.rows; ++y) {
     const uchar* row = ink.ptr<uchar>(y);
@@ -37,7 +35,7 @@ std::vector<cv::Rect> inkMarkBounds(const cv::Mat& ink) {
       while (x < ink.cols && row[x]) ++x;
       const int last = x - 1;
       const std::size_t self = runs.size();
-      runs.push_back({y, first, last});
+      runs.push_back({y, first, last, 0});
       parent.push_back(self);
       // Runs above that touch this one, corners included.
       while (next < aboveEnd && runs[next].last < first - 1) ++next;
@@ -45,46 +43,45 @@ std::vector<cv::Rect> inkMarkBounds(const cv::Mat& ink) {
         const std::size_t a = rootOf(parent, k), b = rootOf(parent, self);
         if (a != b) parent[std::max(a, b)] = std::min(a, b);
       }
-      // The last run above that touched may touch the next run here too.
+      // A run above reaching past this one may touch the next one here too.
       while (next < aboveEnd && runs[next].last <= last) ++next;
     }
     above = start;
     aboveEnd = runs.size();
   }
-  struct Mark {
-    int blockRow, blockColumn;
-    cv::Point topLeft, bottomRight;
-  };
-  std::vector<std::size_t> markOf(runs.size());
-  std::vector<Mark> marks;
+  // Each mark's first run is its root: marks numbered in the order of
+  // their first runs, each keyed by the first 2x2 block it touches.
+  std::vector<std::pair<int, int>> firstBlock;
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const Run& run = runs[r];
+    auto& run = runs[r];
     const std::size_t root = rootOf(parent, r);
+    const std::pair<int, int> block{run.y / 2, run.first / 2};
     if (root == r) {
-      markOf[r] = marks.size();
-      marks.push_back({run.y / 2, run.first / 2, {run.first, run.y}, {run.last, run.y}});
-      continue;
+      run.mark = out.marks.size();
+      out.marks.push_back({cv::Rect(run.first, run.y, run.last - run.first + 1, 1), 0});
+      firstBlock.push_back(block);
+    } else {
+      run.mark = runs[root].mark;
+      auto& bounds = out.marks[run.mark].bounds;
+      const int left = std::min(bounds.x, run.first), right = std::max(bounds.x + bounds.width, run.last + 1);
+      bounds = cv::Rect(left, bounds.y, right - left, run.y - bounds.y + 1);
+      firstBlock[run.mark] = std::min(firstBlock[run.mark], block);
     }
-    Mark& mark = marks[markOf[root]];
-    markOf[r] = markOf[root];
-    const int blockRow = run.y / 2, blockColumn = run.first / 2;
-    if (std::make_pair(blockRow, blockColumn) < std::make_pair(mark.blockRow, mark.blockColumn)) {
-      mark.blockRow = blockRow;
-      mark.blockColumn = blockColumn;
-    }
-    mark.topLeft.x = std::min(mark.topLeft.x, run.first);
-    mark.bottomRight.x = std::max(mark.bottomRight.x, run.last);
-    mark.bottomRight.y = run.y;
+    out.marks[run.mark].area += run.last - run.first + 1;
   }
-  std::vector<std::size_t> order(marks.size());
+  std::vector<std::size_t> order(out.marks.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::make_pair(marks[a].blockRow, marks[a].blockColumn) < std::make_pair(marks[b].blockRow, marks[b].blockColumn);
-  });
-  std::vector<cv::Rect> bounds;
-  bounds.reserve(marks.size());
-  for (std::size_t k : order) bounds.emplace_back(marks[k].topLeft, marks[k].bottomRight + cv::Point(1, 1));
-  return bounds;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return firstBlock[a] < firstBlock[b]; });
+  std::vector<std::size_t> rank(order.size());
+  std::vector<InkMarks::Mark> marks;
+  marks.reserve(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    rank[order[k]] = k;
+    marks.push_back(out.marks[order[k]]);
+  }
+  out.marks = std::move(marks);
+  for (auto& run : runs) run.mark = rank[run.mark];
+  return out;
 }
 
 }  // namespace ardenlume::platform

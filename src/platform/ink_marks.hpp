@@ -1,17 +1,33 @@
 #pragma once
-// The separate marks of a binary picture and their bounds: what
-// cv::connectedComponentsWithStats gives for eight-way neighbours, in the
-// same order, from runs of ink rather than pixel by pixel, and without the
-// label picture, which a line read never looks at.
+// The separate marks of a binary picture as runs of ink along its rows:
+// what cv::connectedComponentsWithStats finds for eight-way neighbours, in
+// its order, without a label picture, which only shows again row by row
+// what the runs already say.
 
+#include <cstddef>
 #include <opencv2/core.hpp>
 #include <vector>
 
 namespace ardenlume::platform {
 
-// Bounds of every eight-connected mark of `ink` (CV_8UC1, non-zero is ink),
-// ordered as connectedComponentsWithStats labels them: by the first 2x2
-// block of pixels each one touches, block rows top to bottom, each left to right.
-[[nodiscard]] std::vector<cv::Rect> inkMarkBounds(const cv::Mat& ink);
+struct InkMarks {
+  struct Run {
+    int y = 0, first = 0, last = 0;  // columns, both inclusive
+    std::size_t mark = 0;
+  };
+  struct Mark {
+    cv::Rect bounds;
+    int area = 0;  // pixels
+  };
+  // Top to bottom, each row left to right.
+  std::vector<Run> runs;
+  // Ordered as connectedComponentsWithStats labels them (its label less
+  // one): by the first 2x2 block of pixels each touches, block rows top to
+  // bottom, each left to right.
+  std::vector<Mark> marks;
+};
+
+// The eight-connected marks of `ink` (CV_8UC1, non-zero is ink).
+[[nodiscard]] InkMarks inkMarks(const cv::Mat& ink);
 
 }  // namespace ardenlume::platform

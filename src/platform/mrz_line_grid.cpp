@@ -475,8 +475,8 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // wide marks, which still show the band's top and foot.
   std::vector<Blob> blobs;
   const double middle = height / 2.0;
-  for (const cv::Rect& mark : inkMarkBounds(ink)) {
-    const double x = mark.x, y = mark.y, w = mark.width, bh = mark.height;
+  for (const auto& mark : inkMarks(ink).marks) {
+    const double x = mark.bounds.x, y = mark.bounds.y, w = mark.bounds.width, bh = mark.bounds.height;
     if (bh < 0.3 * h || bh > 1.8 * h) continue;
     if (std::abs(y + bh / 2 - middle) > 0.9 * h) continue;
     blobs.push_back({x + w / 2, y, y + bh, x, x + w});

@@ -7,6 +7,8 @@
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
+#include "platform/ink_marks.hpp"
+
 namespace ardenlume::platform {
 namespace {
 
@@ -97,7 +99,7 @@ bool hasCharacterTexture(const cv::Mat& glyphInk, const cv::Mat& print, const cv
 // A run of print: a whole line, or a piece of one that faint, thin or
 // blurred characters broke off.
 struct Run {
-  int label = 0;
+  std::size_t mark = 0;
   cv::RotatedRect box;
   // Whether it has the texture of characters, once asked.
   std::optional<bool> printed;
@@ -134,39 +136,29 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
   cv::Mat joined;
   cv::morphologyEx(glyphInk, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.03 * W), 1)));
   cv::morphologyEx(joined, joined, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, 3)));
-  cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
-  const auto boundsOf = [&](int i) {
-    return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                    stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-  };
-  // The ends of every row of every run long enough to be a piece of a line,
-  // from one pass over the labels: they have the outline of all its pixels.
-  std::vector<std::vector<cv::Point>> pointsOf(static_cast<std::size_t>(count));
-  std::vector<char> longEnough(static_cast<std::size_t>(count), 0);
-  for (int i = 1; i < count; ++i) {
-    longEnough[static_cast<std::size_t>(i)] =
-        stats.at<int>(i, cv::CC_STAT_WIDTH) >= 0.04 * W && stats.at<int>(i, cv::CC_STAT_AREA) >= 10;
+  const InkMarks marks = inkMarks(joined);
+  // The ends of every row of every run long enough to be a piece of a line:
+  // they have the outline of all its pixels.
+  std::vector<std::vector<cv::Point>> pointsOf(marks.marks.size());
+  std::vector<char> longEnough(marks.marks.size(), 0);
+  for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+    longEnough[i] = marks.marks[i].bounds.width >= 0.04 * W && marks.marks[i].area >= 10;
   }
-  for (int y = 0; y < labels.rows; ++y) {
-    const int* row = labels.ptr<int>(y);
-    for (int x = 0; x < labels.cols; ++x) {
-      const auto label = static_cast<std::size_t>(row[x]);
-      if (!longEnough[label]) continue;
-      auto& points = pointsOf[label];
-      if (points.empty() || points.back().y != y) {
-        points.emplace_back(x, y);
-        points.emplace_back(x, y);
-      } else {
-        points.back().x = x;
-      }
+  for (const auto& piece : marks.runs) {
+    if (!longEnough[piece.mark]) continue;
+    auto& points = pointsOf[piece.mark];
+    if (points.empty() || points.back().y != piece.y) {
+      points.emplace_back(piece.first, piece.y);
+      points.emplace_back(piece.last, piece.y);
+    } else {
+      points.back().x = piece.last;
     }
   }
   // Runs of a few characters or more, level enough, as tall as print.
   std::vector<Run> runs;
-  for (int i = 1; i < count; ++i) {
-    if (!longEnough[static_cast<std::size_t>(i)]) continue;
-    const cv::RotatedRect box = outline(pointsOf[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+    if (!longEnough[i]) continue;
+    const cv::RotatedRect box = outline(pointsOf[i]);
     if (std::abs(box.angle) > 30 || box.size.height < 2.5 || box.size.width < 2 * box.size.height ||
         box.size.height > 0.08 * W) {
       continue;
@@ -176,9 +168,12 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
   // The texture is looked at only for runs that may make a line.
   const auto printed = [&](Run& run) {
     if (!run.printed) {
-      const cv::Rect bounds = boundsOf(run.label);
-      const double fill = cv::countNonZero(glyphInk(bounds) & (labels(bounds) == run.label)) /
-                          static_cast<double>(stats.at<int>(run.label, cv::CC_STAT_AREA));
+      int glyphPixels = 0;
+      for (const auto& piece : marks.runs) {
+        if (piece.mark != run.mark) continue;
+        glyphPixels += cv::countNonZero(glyphInk.row(piece.y).colRange(piece.first, piece.last + 1));
+      }
+      const double fill = glyphPixels / static_cast<double>(marks.marks[run.mark].area);
       run.printed = hasCharacterTexture(glyphInk, print, run.box, fill);
     }
     return *run.printed;
@@ -198,7 +193,7 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
     std::size_t pieces = 0;
     for (std::size_t other = 0; other < runs.size(); ++other) {
       if (rootOf(parent, other) != r) continue;
-      const auto& more = pointsOf[static_cast<std::size_t>(runs[other].label)];
+      const auto& more = pointsOf[runs[other].mark];
       points.insert(points.end(), more.begin(), more.end());
       ++pieces;
     }

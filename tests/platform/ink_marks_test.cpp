@@ -1,5 +1,5 @@
 // The marks of a binary picture found from runs of ink must be
-// connectedComponentsWithStats' own, bound for bound and in its order: a
+// connectedComponentsWithStats' own, pixel for pixel and in its order: a
 // line's base and capital lines are fitted over the marks in turn, and
 // another order sums them otherwise.
 
@@ -11,17 +11,6 @@
 
 namespace ardenlume::platform {
 namespace {
-
-std::vector<cv::Rect> openCvBounds(const cv::Mat& ink) {
-  cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-  std::vector<cv::Rect> out;
-  for (int i = 1; i < count; ++i) {
-    out.emplace_back(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                     stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-  }
-  return out;
-}
 
 cv::Mat drawn(cv::Size size, const std::vector<cv::Rect>& inked) {
   cv::Mat ink(size, CV_8UC1, cv::Scalar(0));
@@ -60,7 +49,23 @@ class InkMarksTest : public testing::TestWithParam<MarksCase> {};
 
 TEST_P(InkMarksTest, AreConnectedComponentsOwnInTheirOrder) {
   const cv::Mat& ink = GetParam().ink;
-  EXPECT_EQ(inkMarkBounds(ink), openCvBounds(ink));
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  const InkMarks found = inkMarks(ink);
+  ASSERT_EQ(found.marks.size(), static_cast<std::size_t>(count - 1));
+  for (int i = 1; i < count; ++i) {
+    const auto& mark = found.marks[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(mark.bounds, cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                                    stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)))
+        << "mark " << i;
+    EXPECT_EQ(mark.area, stats.at<int>(i, cv::CC_STAT_AREA)) << "mark " << i;
+  }
+  // The runs, labelled by their marks, paint the label picture again.
+  cv::Mat painted(ink.size(), CV_32SC1, cv::Scalar(0));
+  for (const auto& run : found.runs) {
+    painted.row(run.y).colRange(run.first, run.last + 1).setTo(static_cast<int>(run.mark) + 1);
+  }
+  EXPECT_EQ(cv::countNonZero(painted != labels), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
