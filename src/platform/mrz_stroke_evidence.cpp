@@ -115,15 +115,46 @@ std::optional<double> driftThroughMiddle(const cv::Mat& paper, Rows rows) {
   return *slope * (rows.foot - rows.top) / paper.cols;
 }
 
+// How much squarer the bowl's left corners are than its right ones, from
+// -1 to 1: a D's upright meets its top and foot in corners of ink where its
+// right side and both sides of an O round off into paper (about 0).
+std::optional<double> squareLeftCorners(const cv::Mat& paper, Rows rows) {
+  const auto columns = inkPerColumn(paper, rows);
+  const double most = *std::max_element(columns.begin(), columns.end());
+  if (most <= 0) return std::nullopt;
+  int left = 0, right = paper.cols - 1;
+  while (left < right && columns[static_cast<std::size_t>(left)] < 0.25 * most) ++left;
+  while (right > left && columns[static_cast<std::size_t>(right)] < 0.25 * most) --right;
+  const int width = right - left + 1, height = rows.foot - rows.top;
+  if (width < 6 || height < 6) return std::nullopt;
+  const int cornerWidth = width / 4, cornerHeight = height / 5;
+  const auto paperIn = [&](int x0, int y0) {
+    double sum = 0;
+    for (int y = y0; y < y0 + cornerHeight; ++y) {
+      for (int x = x0; x < x0 + cornerWidth; ++x) sum += paper.at<float>(y, x);
+    }
+    return sum / (cornerWidth * cornerHeight);
+  };
+  const int rightCorner = right + 1 - cornerWidth, footCorner = rows.foot - cornerHeight;
+  const double leftPaper = paperIn(left, rows.top) + paperIn(left, footCorner);
+  const double rightPaper = paperIn(rightCorner, rows.top) + paperIn(rightCorner, footCorner);
+  if (leftPaper + rightPaper < 1e-6) return std::nullopt;
+  return (rightPaper - leftPaper) / (leftPaper + rightPaper);
+}
+
 using Measure = std::optional<double> (*)(const cv::Mat&, Rows);
 
 // A measure reads as a glyph only well inside that glyph's range: where
 // real prints of either glyph may fall, it reads as neither. An H's bar
 // measures too much like an N's diagonal under blur to be named by it, so
-// only the N is.
+// only the N is. A D blurred or worn round measures like an O, so rounded
+// corners only doubt a D, and square ones name nothing.
 struct Reading {
   char glyph;
   double from, to;
+  // Only doubts the other glyph's lead: the call is left even, for a check
+  // digit to settle or the decoder to refuse.
+  bool doubtsOnly = false;
 };
 
 struct PairTest {
@@ -136,6 +167,7 @@ constexpr Reading kNone{0, 0, -1};
 const std::array kPairs = {
     PairTest{'H', 'N', paperBetweenUprights, {Reading{'N', 0.22, 1.0}, kNone}},
     PairTest{'I', 'Z', driftThroughMiddle, {Reading{'I', -0.11, 0.12}, Reading{'Z', -1.0, -0.17}}},
+    PairTest{'D', 'O', squareLeftCorners, {Reading{'O', -1.0, 0.15, true}, kNone}},
 };
 
 std::pair<char, char> bestTwo(const MrzCellScores& cell) {
@@ -177,6 +209,10 @@ MrzCellScores settleByStroke(const MrzCellScores& cell, const cv::Mat& fineWindo
   const auto winner = static_cast<std::size_t>(mrzGlyphIndex(says->glyph));
   const auto loser = static_cast<std::size_t>(mrzGlyphIndex(says->glyph == pair->a ? pair->b : pair->a));
   MrzCellScores out = cell;
+  if (says->doubtsOnly) {
+    out[loser] = std::min(out[loser], out[winner]);
+    return out;
+  }
   const float top = std::max(out[winner], out[loser]);
   out[winner] = top;
   out[loser] = std::min(out[loser], top - lead);

@@ -74,13 +74,32 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(static_cast<int>(testInfo.param.blur));
     });
 
+// A D worn or blurred round looks like an O, so round corners only take a
+// D's lead away, and square ones name nothing.
+TEST(MrzStrokeEvidence, RoundCornersOnlyDoubtAD) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  struct Doubt {
+    char printed, leader, second;
+    bool leadTaken;
+  };
+  for (const Doubt& d : {Doubt{'O', 'D', 'O', true}, Doubt{'D', 'D', 'O', false}, Doubt{'O', 'O', 'D', false},
+                         Doubt{'D', 'O', 'D', false}}) {
+    const MrzCellScores cell = closeCall(d.second, d.leader);
+    ASSERT_TRUE(strokeCanTell(cell));
+    MrzCellScores settled = settleByStroke(cell, testing::fineWindowOf(d.printed, 2.0, classifier()->cellAspect()), kLead);
+    MrzCellScores expected = cell;
+    if (d.leadTaken) scoreOf(expected, d.leader) = 0.89F;
+    EXPECT_EQ(settled, expected) << d.printed << " printed, " << d.leader << " ahead of " << d.second;
+  }
+}
+
 TEST(MrzStrokeEvidence, TellsOnlyPairsThatLeadTheCell) {
   struct Lead {
     char first, second;
     bool tells;
   };
   for (const Lead& l : {Lead{'N', 'H', true}, Lead{'H', 'N', true}, Lead{'I', 'Z', true}, Lead{'Z', 'I', true},
-                        Lead{'G', 'Q', false}, Lead{'E', 'R', false}, Lead{'N', 'M', false}}) {
+                        Lead{'D', 'O', true}, Lead{'G', 'Q', false}, Lead{'E', 'R', false}, Lead{'N', 'M', false}}) {
     MrzCellScores cell = closeCall(l.second, l.first);
     EXPECT_EQ(strokeCanTell(cell), l.tells) << l.first << " over " << l.second;
   }
