@@ -145,10 +145,10 @@ std::optional<double> squareLeftCorners(const cv::Mat& paper, Rows rows) {
 using Measure = std::optional<double> (*)(const cv::Mat&, Rows);
 
 // A measure reads as a glyph only well inside that glyph's range: where
-// real prints of either glyph may fall, it reads as neither. An H's bar
-// measures too much like an N's diagonal under blur to be named by it, so
-// only the N is. A D blurred or worn round measures like an O, so rounded
-// corners only doubt a D, and square ones name nothing.
+// real prints of either glyph may fall, it reads as neither. Blur pulls an
+// N's diagonal towards an H's bar, so an H is named only where its paper
+// leans the other way. A D blurred or worn round measures like an O, so
+// rounded corners only doubt a D, and square ones name nothing.
 struct Reading {
   char glyph;
   double from, to;
@@ -165,7 +165,7 @@ struct PairTest {
 
 constexpr Reading kNone{0, 0, -1};
 const std::array kPairs = {
-    PairTest{'H', 'N', paperBetweenUprights, {Reading{'N', 0.22, 1.0}, kNone}},
+    PairTest{'H', 'N', paperBetweenUprights, {Reading{'N', 0.19, 1.0}, Reading{'H', -1.0, -0.09}}},
     PairTest{'I', 'Z', driftThroughMiddle, {Reading{'I', -0.11, 0.12}, Reading{'Z', -1.0, -0.17}}},
     PairTest{'D', 'O', squareLeftCorners, {Reading{'O', -1.0, 0.15, true}, kNone}},
 };

@@ -64,11 +64,11 @@ TEST_P(SettlesByStroke, NamingOnlyWhatItPlainlySees) {
 INSTANTIATE_TEST_SUITE_P(
     OneStrokeApart, SettlesByStroke,
     ::testing::Values(Case{'N', 'H', 2.0, 'N'}, Case{'Z', 'I', 2.0, 'Z'}, Case{'I', 'Z', 2.0, 'I'},
-                      // An H's bar measures too near an N's diagonal under blur
-                      // to be named.
+                      // A sharp H's paper lies evenly about its bar, where a
+                      // blurred N's may too: it is not named.
                       Case{'H', 'N', 2.0, 0},
                       // Blurred to a blot, nothing is named.
-                      Case{'N', 'H', 14.0, 0}),
+                      Case{'N', 'H', 24.0, 0}, Case{'H', 'N', 14.0, 0}, Case{'H', 'N', 24.0, 0}),
     [](const auto& testInfo) {
       return std::string(1, testInfo.param.printed) + "Behind" + testInfo.param.rival + "Blur" +
              std::to_string(static_cast<int>(testInfo.param.blur));
