@@ -4,15 +4,9 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/disjoint_sets.hpp"
+
 namespace ardenlume::platform {
-namespace {
-
-std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
-  while (parent[i] != i) i = parent[i] = parent[parent[i]];
-  return i;
-}
-
-}  // namespace
 
 InkMarks inkMarks(const cv::Mat& ink) {
   CV_Assert(ink.type() == CV_8UC1);

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
+#include "platform/disjoint_sets.hpp"
 #include "platform/ink_marks.hpp"
 
 namespace ardenlume::platform {
@@ -117,11 +118,6 @@ bool continues(const Run& a, const Run& b) {
   if (std::abs(between.x * d.y - between.y * d.x) > 0.4 * h) return false;
   const double gap = std::abs(between.x * d.x + between.y * d.y) - (a.box.size.width + b.box.size.width) / 2;
   return gap > -0.5 * h && gap < 3.5 * h;
-}
-
-std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
-  while (parent[i] != i) i = parent[i] = parent[parent[i]];
-  return i;
 }
 
 // Long thin runs of marks in one binarisation of the half-size view, in its pixels.
