@@ -4,9 +4,10 @@
 #include <cmath>
 #include <numeric>
 #include <utility>
-#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "platform/cell_dots.hpp"
 
 namespace ardenlume::platform {
 namespace {
@@ -46,41 +47,6 @@ float dot(const float* a, const float* b) {
   float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
   for (; i < Area; ++i) total += a[i] * b[i];
   return total;
-}
-
-// Four cells against one reference at once: the reference is loaded once
-// for all four, and their sums run side by side instead of each waiting on
-// its own. Each cell's sum is formed in dot()'s order, and a cell scores the
-// same whatever pass it comes in.
-constexpr std::size_t kCellsPerPass = 4;
-
-std::array<float, kCellsPerPass> dots(const std::array<const float*, kCellsPerPass>& cells, const float* reference) {
-  const float *a = cells[0], *b = cells[1], *c = cells[2], *d = cells[3];
-  cv::v_float32x4 a0 = cv::v_setzero_f32(), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
-  int i = 0;
-  for (; i + 8 <= kArea; i += 8) {
-    const cv::v_float32x4 r0 = cv::v_load(reference + i), r1 = cv::v_load(reference + i + 4);
-    a0 = a0 + cv::v_load(a + i) * r0;
-    a1 = a1 + cv::v_load(a + i + 4) * r1;
-    b0 = b0 + cv::v_load(b + i) * r0;
-    b1 = b1 + cv::v_load(b + i + 4) * r1;
-    c0 = c0 + cv::v_load(c + i) * r0;
-    c1 = c1 + cv::v_load(c + i + 4) * r1;
-    d0 = d0 + cv::v_load(d + i) * r0;
-    d1 = d1 + cv::v_load(d + i + 4) * r1;
-  }
-  const std::array<std::pair<cv::v_float32x4, cv::v_float32x4>, kCellsPerPass> sums = {
-      {{a0, a1}, {b0, b1}, {c0, c1}, {d0, d1}}};
-  std::array<float, kCellsPerPass> out{};
-  for (std::size_t k = 0; k < kCellsPerPass; ++k) {
-    float s[8];
-    cv::v_store(s, sums[k].first);
-    cv::v_store(s + 4, sums[k].second);
-    float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
-    for (int j = i; j < kArea; ++j) total += cells[k][j] * reference[j];
-    out[k] = total;
-  }
-  return out;
 }
 
 // The cells from `from` on, four of them: a short last pass repeats its
@@ -240,7 +206,7 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     const auto cells = passFrom(usableCells, from);
     for (const int r : chosen) {
       const auto g = static_cast<std::size_t>(glyphOf_[static_cast<std::size_t>(r)]);
-      const auto s = dots(cells, references_.ptr<float>(r));
+      const auto s = cellDots(cells, references_.ptr<float>(r), kArea);
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = usable[from + k];
         if (s[k] > scores[i][g]) {
@@ -276,7 +242,7 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
       auto& best = cell[static_cast<std::size_t>(g)];
       for (std::size_t from = 0; from < shifted.size(); from += kCellsPerPass) {
         const std::size_t count = std::min(kCellsPerPass, shifted.size() - from);
-        const auto s = dots(passFrom(shifted, from), references_.ptr<float>(r));
+        const auto s = cellDots(passFrom(shifted, from), references_.ptr<float>(r), kArea);
         for (std::size_t k = 0; k < count; ++k) best = std::max(best, s[k]);
       }
     }

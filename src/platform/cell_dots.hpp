@@ -1,0 +1,22 @@
+#pragma once
+// Glyph cells against one reference, a few cells at once: the inner loop of
+// the glyph classifier. Each cell's sum is formed in eight running lanes over
+// the values in order, the lanes then added in order, then the values left
+// over, so that a cell scores the same bit for bit on every path.
+
+#include <array>
+#include <cstddef>
+
+namespace ardenlume::platform {
+
+constexpr std::size_t kCellsPerPass = 4;
+
+// The dot product of each of the cells with `reference`, `length` values each.
+[[nodiscard]] std::array<float, kCellsPerPass> cellDots(const std::array<const float*, kCellsPerPass>& cells,
+                                                        const float* reference, int length);
+
+// The same on four-wide vectors only, whatever the processor offers.
+[[nodiscard]] std::array<float, kCellsPerPass> cellDotsFourWide(const std::array<const float*, kCellsPerPass>& cells,
+                                                                const float* reference, int length);
+
+}  // namespace ardenlume::platform

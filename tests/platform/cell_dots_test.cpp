@@ -1,0 +1,73 @@
+// Cells are scored against references at a hundredth: whichever vector path
+// the processor takes, each cell's dot product must come out bit for bit as
+// eight running lanes added in order, then the values the lanes leave over.
+
+#include "platform/cell_dots.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace ardenlume::platform {
+namespace {
+
+float inLaneOrder(const float* cell, const float* reference, int length) {
+  float lanes[8] = {};
+  int i = 0;
+  for (; i + 8 <= length; i += 8) {
+    for (int k = 0; k < 8; ++k) lanes[k] += cell[i + k] * reference[i + k];
+  }
+  float total = lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] + lanes[6] + lanes[7];
+  for (; i < length; ++i) total += cell[i] * reference[i];
+  return total;
+}
+
+struct DotsCase {
+  const char* name;
+  int length;
+  // Where each of the four cells starts in the pool (not vector aligned
+  // when odd; the same start twice is a short pass's repeat).
+  std::array<int, kCellsPerPass> starts;
+};
+
+void PrintTo(const DotsCase& c, std::ostream* os) { *os << c.name; }
+
+class CellDotsTest : public testing::TestWithParam<DotsCase> {};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_P(CellDotsTest, SumInLaneOrderOnEveryPath) {
+  const DotsCase& c = GetParam();
+  cv::RNG rng(5);
+  std::vector<float> pool(static_cast<std::size_t>(4 * c.length + 16)), reference(static_cast<std::size_t>(c.length + 1));
+  // Values of mixed sign and size, as zero-mean unit-length cells have:
+  // sums in another order round differently.
+  for (float& v : pool) v = static_cast<float>(rng.uniform(-1.0, 1.0) * std::pow(10.0, rng.uniform(-3.0, 0.0)));
+  for (float& v : reference) v = static_cast<float>(rng.uniform(-0.2, 0.2));
+  std::array<const float*, kCellsPerPass> cells{};
+  for (std::size_t k = 0; k < kCellsPerPass; ++k) cells[k] = pool.data() + c.starts[k];
+  const float* ref = reference.data() + 1;  // not vector aligned
+  const auto wide = cellDots(cells, ref, c.length);
+  const auto fourWide = cellDotsFourWide(cells, ref, c.length);
+  for (std::size_t k = 0; k < kCellsPerPass; ++k) {
+    const float expected = inLaneOrder(cells[k], ref, c.length);
+    EXPECT_TRUE(sameBits(wide[k], expected)) << "cell " << k << ": " << wide[k] << " vs " << expected;
+    EXPECT_TRUE(sameBits(fourWide[k], expected)) << "cell " << k << ": " << fourWide[k] << " vs " << expected;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CellDotsTest,
+    testing::Values(DotsCase{"cell_with_values_left_over", 252, {0, 252, 504, 756}},
+                    DotsCase{"fine_cell_in_whole_lanes", 1008, {1, 1010, 2020, 3030}},
+                    DotsCase{"unaligned_cells", 252, {3, 259, 517, 770}},
+                    DotsCase{"short_pass_repeating_its_first", 252, {5, 300, 5, 5}},
+                    DotsCase{"shorter_than_the_lanes", 7, {0, 9, 18, 27}},
+                    DotsCase{"one_lane_round", 8, {2, 11, 20, 29}}),
+    [](const testing::TestParamInfo<DotsCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace ardenlume::platform
