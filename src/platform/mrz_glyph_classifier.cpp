@@ -35,20 +35,6 @@ bool normalise(std::vector<float>& v) {
   return true;
 }
 
-// One cell against one reference of `Area` values, as a finer look compares them.
-template <int Area>
-float dot(const float* a, const float* b) {
-  // Independent sums, so the compiler may use vector lanes.
-  float s[8] = {};
-  int i = 0;
-  for (; i + 8 <= Area; i += 8) {
-    for (int k = 0; k < 8; ++k) s[k] += a[i + k] * b[i + k];
-  }
-  float total = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
-  for (; i < Area; ++i) total += a[i] * b[i];
-  return total;
-}
-
 // The cells from `from` on, four of them: a short last pass repeats its
 // first cell, whose repeats are not kept.
 std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>& cells, std::size_t from) {
@@ -56,6 +42,17 @@ std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>
   std::array<const float*, kCellsPerPass> pass{};
   for (std::size_t k = 0; k < kCellsPerPass; ++k) pass[k] = cells[from + (k < count ? k : 0)];
   return pass;
+}
+
+// The highest score of one reference over the cell's shifts (at least one).
+float bestDot(const std::vector<const float*>& shifts, const float* reference, int length) {
+  float best = -1.0F;
+  for (std::size_t from = 0; from < shifts.size(); from += kCellsPerPass) {
+    const std::size_t count = std::min(kCellsPerPass, shifts.size() - from);
+    const auto s = cellDots(passFrom(shifts, from), reference, length);
+    for (std::size_t k = 0; k < count; ++k) best = std::max(best, s[k]);
+  }
+  return best;
 }
 
 std::vector<float> patch(const cv::Mat& window, int dx, int dy, int width = MrzGlyphClassifier::kWidth,
@@ -240,11 +237,7 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
       const int g = glyphOf_[static_cast<std::size_t>(r)];
       if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
       auto& best = cell[static_cast<std::size_t>(g)];
-      for (std::size_t from = 0; from < shifted.size(); from += kCellsPerPass) {
-        const std::size_t count = std::min(kCellsPerPass, shifted.size() - from);
-        const auto s = cellDots(passFrom(shifted, from), references_.ptr<float>(r), kArea);
-        for (std::size_t k = 0; k < count; ++k) best = std::max(best, s[k]);
-      }
+      best = std::max(best, bestDot(shifted, references_.ptr<float>(r), kArea));
     }
   }
   return scores;
@@ -271,17 +264,20 @@ MrzCellScores MrzGlyphClassifier::refine(const MrzCellScores& cell, const cv::Ma
     if (c < kFineCandidates && styles[static_cast<std::size_t>(styleOf_[k])]) rows.emplace_back(r, c);
   }
   if (rows.empty()) return cell;
-  std::array<float, kFineCandidates> fine{};
-  fine.fill(-1.0F);
+  std::vector<std::vector<float>> moved;
   for (int dy = 0; dy <= 2 * kFineBorder; ++dy) {
     for (int dx = 0; dx <= 2 * kFineBorder; ++dx) {
-      std::vector<float> moved = patch(fineWindow, dx, dy, kFineWidth, kFineHeight);
-      if (!normalise(moved)) return cell;
-      for (const auto& [r, c] : rows) {
-        auto& s = fine[static_cast<std::size_t>(c)];
-        s = std::max(s, dot<kFineWidth * kFineHeight>(moved.data(), fineReferences_.ptr<float>(r)));
-      }
+      moved.push_back(patch(fineWindow, dx, dy, kFineWidth, kFineHeight));
+      if (!normalise(moved.back())) return cell;
     }
+  }
+  std::vector<const float*> shifted;
+  for (const auto& m : moved) shifted.push_back(m.data());
+  std::array<float, kFineCandidates> fine{};
+  fine.fill(-1.0F);
+  for (const auto& [r, c] : rows) {
+    auto& best = fine[static_cast<std::size_t>(c)];
+    best = std::max(best, bestDot(shifted, fineReferences_.ptr<float>(r), kFineWidth * kFineHeight));
   }
   // Each candidate falls short of the best by the mean of what it falls
   // short by in either look: the best score keeps its scale, and a glyph
