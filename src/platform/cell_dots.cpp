@@ -1,5 +1,6 @@
 #include "platform/cell_dots.hpp"
 
+#include <cmath>
 #include <opencv2/core/hal/intrin.hpp>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -72,6 +73,97 @@ std::array<float, kCellsPerPass> cellDotsFourWide(const std::array<const float*,
     cv::v_store(lanes + 4, sums[k].second);
     out[k] = finish(lanes, cells[k], reference, i, length);
   }
+  return out;
+}
+
+namespace {
+
+constexpr float kFlat = 1e-6F;
+
+// Four cells of `n` values each, their sums running side by side in the
+// lanes of one vector: four values of each cell are turned so that a lane
+// takes its own cell's values in order, as normaliseCell() adds them.
+std::array<bool, 4> normaliseFour(const std::array<float*, 4>& v, std::size_t n) {
+  const std::size_t whole = n / 4 * 4;
+  cv::v_float32x4 sums = cv::v_setzero_f32();
+  for (std::size_t i = 0; i < whole; i += 4) {
+    cv::v_float32x4 a, b, c, d;
+    cv::v_transpose4x4(cv::v_load(v[0] + i), cv::v_load(v[1] + i), cv::v_load(v[2] + i), cv::v_load(v[3] + i), a, b, c,
+                       d);
+    sums = sums + a;
+    sums = sums + b;
+    sums = sums + c;
+    sums = sums + d;
+  }
+  float sum[4], mean[4];
+  cv::v_store(sum, sums);
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t i = whole; i < n; ++i) sum[k] += v[k][i];
+    mean[k] = sum[k] / static_cast<float>(n);
+  }
+  const cv::v_float32x4 m0 = cv::v_setall_f32(mean[0]), m1 = cv::v_setall_f32(mean[1]), m2 = cv::v_setall_f32(mean[2]),
+                        m3 = cv::v_setall_f32(mean[3]);
+  cv::v_float32x4 squares = cv::v_setzero_f32();
+  for (std::size_t i = 0; i < whole; i += 4) {
+    const cv::v_float32x4 x0 = cv::v_load(v[0] + i) - m0, x1 = cv::v_load(v[1] + i) - m1,
+                          x2 = cv::v_load(v[2] + i) - m2, x3 = cv::v_load(v[3] + i) - m3;
+    cv::v_store(v[0] + i, x0);
+    cv::v_store(v[1] + i, x1);
+    cv::v_store(v[2] + i, x2);
+    cv::v_store(v[3] + i, x3);
+    cv::v_float32x4 a, b, c, d;
+    cv::v_transpose4x4(x0, x1, x2, x3, a, b, c, d);
+    squares = squares + a * a;
+    squares = squares + b * b;
+    squares = squares + c * c;
+    squares = squares + d * d;
+  }
+  float norm[4];
+  cv::v_store(norm, squares);
+  std::array<bool, 4> out{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t i = whole; i < n; ++i) {
+      v[k][i] -= mean[k];
+      norm[k] += v[k][i] * v[k][i];
+    }
+    out[k] = norm[k] >= kFlat;
+    if (!out[k]) continue;
+    const float inv = 1.0F / std::sqrt(norm[k]);
+    const cv::v_float32x4 scale = cv::v_setall_f32(inv);
+    std::size_t i = 0;
+    for (; i < whole; i += 4) cv::v_store(v[k] + i, cv::v_load(v[k] + i) * scale);
+    for (; i < n; ++i) v[k][i] *= inv;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool normaliseCell(std::vector<float>& cell) {
+  float sum = 0;
+  for (const float x : cell) sum += x;
+  const float mean = sum / static_cast<float>(cell.size());
+  float norm = 0;
+  for (float& x : cell) {
+    x -= mean;
+    norm += x * x;
+  }
+  if (norm < kFlat) return false;
+  const float inv = 1.0F / std::sqrt(norm);
+  for (float& x : cell) x *= inv;
+  return true;
+}
+
+std::vector<bool> normaliseCells(std::vector<std::vector<float>>& cells) {
+  std::vector<bool> out(cells.size(), false);
+  std::size_t i = 0;
+  for (; i + 4 <= cells.size(); i += 4) {
+    const std::size_t n = cells[i].size();
+    if (cells[i + 1].size() != n || cells[i + 2].size() != n || cells[i + 3].size() != n) break;
+    const auto four = normaliseFour({cells[i].data(), cells[i + 1].data(), cells[i + 2].data(), cells[i + 3].data()}, n);
+    for (std::size_t k = 0; k < 4; ++k) out[i + k] = four[k];
+  }
+  for (; i < cells.size(); ++i) out[i] = normaliseCell(cells[i]);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace ardenlume::platform {
 
@@ -18,5 +19,14 @@ constexpr std::size_t kCellsPerPass = 4;
 // The same on four-wide vectors only, whatever the processor offers.
 [[nodiscard]] std::array<float, kCellsPerPass> cellDotsFourWide(const std::array<const float*, kCellsPerPass>& cells,
                                                                 const float* reference, int length);
+
+// Each cell brought to zero mean and unit length, in place: its sum and its
+// squared length each added up value by value in order, so that a cell comes
+// out the same bit for bit alone or with others. A flat cell (squared length
+// below 1e-6) is only centred and reported false.
+[[nodiscard]] bool normaliseCell(std::vector<float>& cell);
+// The same for several cells of one length, whose running sums are formed
+// side by side rather than each waiting on its own.
+[[nodiscard]] std::vector<bool> normaliseCells(std::vector<std::vector<float>>& cells);
 
 }  // namespace ardenlume::platform

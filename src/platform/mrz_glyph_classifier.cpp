@@ -21,20 +21,6 @@ constexpr std::array kWeights = {-3, 0, 3, 6};
 constexpr int kLooks = 3;
 static_assert(kWeights.size() * kLooks == MrzGlyphClassifier::kStyles);
 
-// Zero mean, unit length; false for a flat patch.
-bool normalise(std::vector<float>& v) {
-  const float mean = std::accumulate(v.begin(), v.end(), 0.0F) / static_cast<float>(v.size());
-  float norm = 0;
-  for (float& x : v) {
-    x -= mean;
-    norm += x * x;
-  }
-  if (norm < 1e-6F) return false;
-  const float inv = 1.0F / std::sqrt(norm);
-  for (float& x : v) x *= inv;
-  return true;
-}
-
 // The cells from `from` on, four of them: a short last pass repeats its
 // first cell, whose repeats are not kept.
 std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>& cells, std::size_t from) {
@@ -72,7 +58,7 @@ cv::Mat reducedTo(const cv::Mat& rendered, int width, int height) {
   cv::resize(rendered, reduced, cv::Size(width, height), 0, 0, cv::INTER_AREA);
   reduced.convertTo(reduced, CV_32F);
   std::vector<float> pixels(reduced.begin<float>(), reduced.end<float>());
-  if (!normalise(pixels)) return {};
+  if (!normaliseCell(pixels)) return {};
   return cv::Mat(1, width * height, CV_32F, pixels.data()).clone();
 }
 
@@ -187,16 +173,22 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
   }
   // Each cell centred, against every chosen reference, in single precision:
   // a cell scores the same whatever batch it comes in.
-  std::vector<std::vector<float>> centred(windows.size());
-  std::vector<std::size_t> usable;
+  std::vector<std::vector<float>> centred;
+  std::vector<std::size_t> sized;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const cv::Mat& w = windows[i];
     if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
-    centred[i] = patch(w, 1, 1);
-    if (normalise(centred[i])) usable.push_back(i);
+    centred.push_back(patch(w, 1, 1));
+    sized.push_back(i);
   }
+  const auto level = normaliseCells(centred);
+  std::vector<std::size_t> usable;
   std::vector<const float*> usableCells;
-  for (const std::size_t i : usable) usableCells.push_back(centred[i].data());
+  for (std::size_t k = 0; k < sized.size(); ++k) {
+    if (!level[k]) continue;
+    usable.push_back(sized[k]);
+    usableCells.push_back(centred[k].data());
+  }
   std::vector<std::array<int, kMrzGlyphCount>> closestOf(windows.size());
   for (std::size_t from = 0; from < usable.size(); from += kCellsPerPass) {
     const std::size_t count = std::min(kCellsPerPass, usable.size() - from);
@@ -227,12 +219,12 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] > 0.06F) continue;
     static constexpr int kShifts[8][2] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}, {0, 0}, {2, 2}, {0, 2}, {2, 0}};
     std::vector<std::vector<float>> moved;
-    for (const auto& shift : kShifts) {
-      std::vector<float> m = patch(windows[i], shift[0], shift[1]);
-      if (normalise(m)) moved.push_back(std::move(m));
-    }
+    for (const auto& shift : kShifts) moved.push_back(patch(windows[i], shift[0], shift[1]));
+    const auto movedLevel = normaliseCells(moved);
     std::vector<const float*> shifted;
-    for (const auto& m : moved) shifted.push_back(m.data());
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+      if (movedLevel[k]) shifted.push_back(moved[k].data());
+    }
     for (const int r : chosen) {
       const int g = glyphOf_[static_cast<std::size_t>(r)];
       if (std::find(order.begin(), order.begin() + 3, g) == order.begin() + 3) continue;
@@ -266,11 +258,10 @@ MrzCellScores MrzGlyphClassifier::refine(const MrzCellScores& cell, const cv::Ma
   if (rows.empty()) return cell;
   std::vector<std::vector<float>> moved;
   for (int dy = 0; dy <= 2 * kFineBorder; ++dy) {
-    for (int dx = 0; dx <= 2 * kFineBorder; ++dx) {
-      moved.push_back(patch(fineWindow, dx, dy, kFineWidth, kFineHeight));
-      if (!normalise(moved.back())) return cell;
-    }
+    for (int dx = 0; dx <= 2 * kFineBorder; ++dx) moved.push_back(patch(fineWindow, dx, dy, kFineWidth, kFineHeight));
   }
+  const auto level = normaliseCells(moved);
+  if (std::find(level.begin(), level.end(), false) != level.end()) return cell;
   std::vector<const float*> shifted;
   for (const auto& m : moved) shifted.push_back(m.data());
   std::array<float, kFineCandidates> fine{};

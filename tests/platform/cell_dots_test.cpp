@@ -1,12 +1,14 @@
 // Cells are scored against references at a hundredth: whichever vector path
 // the processor takes, each cell's dot product must come out bit for bit as
-// eight running lanes added in order, then the values the lanes leave over.
+// eight running lanes added in order, then the values the lanes leave over;
+// and a cell normalised with others must come out as it does alone.
 
 #include "platform/cell_dots.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <vector>
@@ -68,6 +70,57 @@ INSTANTIATE_TEST_SUITE_P(
                     DotsCase{"shorter_than_the_lanes", 7, {0, 9, 18, 27}},
                     DotsCase{"one_lane_round", 8, {2, 11, 20, 29}}),
     [](const testing::TestParamInfo<DotsCase>& param) { return std::string(param.param.name); });
+
+struct NormaliseCase {
+  const char* name;
+  std::vector<int> lengths;
+  // Cells of one value throughout: nothing to normalise.
+  std::vector<int> flatAt;
+};
+
+void PrintTo(const NormaliseCase& c, std::ostream* os) { *os << c.name; }
+
+class NormaliseCellsTest : public testing::TestWithParam<NormaliseCase> {};
+
+TEST_P(NormaliseCellsTest, EachAsItComesAlone) {
+  const NormaliseCase& c = GetParam();
+  cv::RNG rng(9);
+  std::vector<std::vector<float>> cells;
+  for (int length : c.lengths) {
+    std::vector<float> cell(static_cast<std::size_t>(length));
+    const double offset = rng.uniform(0.0, 255.0);
+    for (float& v : cell) v = static_cast<float>(offset + rng.uniform(-40.0, 40.0));
+    cells.push_back(cell);
+  }
+  for (int at : c.flatAt) std::fill(cells[static_cast<std::size_t>(at)].begin(), cells[static_cast<std::size_t>(at)].end(), 77.0F);
+  auto alone = cells;
+  const auto level = normaliseCells(cells);
+  ASSERT_EQ(level.size(), cells.size());
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const bool expected = normaliseCell(alone[k]);
+    EXPECT_EQ(level[k], expected) << "cell " << k;
+    ASSERT_EQ(cells[k].size(), alone[k].size());
+    EXPECT_EQ(std::memcmp(cells[k].data(), alone[k].data(), sizeof(float) * cells[k].size()), 0) << "cell " << k;
+  }
+  for (int at : c.flatAt) EXPECT_FALSE(level[static_cast<std::size_t>(at)]) << "cell " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, NormaliseCellsTest,
+    testing::Values(NormaliseCase{"one", {252}}, NormaliseCase{"four", {252, 252, 252, 252}},
+                    NormaliseCase{"nine_fine_cells", std::vector<int>(9, 1008)},
+                    NormaliseCase{"eight_with_flat_ones", std::vector<int>(8, 252), {1, 6}},
+                    NormaliseCase{"lengths_not_in_fours", {250, 250, 250, 250}},
+                    NormaliseCase{"mixed_lengths", {252, 1008, 252, 252, 252}},
+                    NormaliseCase{"none", {}}),
+    [](const testing::TestParamInfo<NormaliseCase>& param) { return std::string(param.param.name); });
+
+TEST(NormaliseCell, CentresAndScalesToUnitLength) {
+  std::vector<float> cell = {1, 2, 3, 4};
+  ASSERT_TRUE(normaliseCell(cell));
+  const float inv = 1.0F / std::sqrt(5.0F);
+  EXPECT_EQ(cell, (std::vector<float>{-1.5F * inv, -0.5F * inv, 0.5F * inv, 1.5F * inv}));
+}
 
 }  // namespace
 }  // namespace ardenlume::platform
