@@ -33,13 +33,27 @@ __attribute__((target("avx"))) std::array<float, kCellsPerPass> cellDotsEightWid
     sc = _mm256_add_ps(sc, _mm256_mul_ps(_mm256_loadu_ps(c + i), r));
     sd = _mm256_add_ps(sd, _mm256_mul_ps(_mm256_loadu_ps(d + i), r));
   }
-  float lanes[kCellsPerPass][8];
-  _mm256_storeu_ps(lanes[0], sa);
-  _mm256_storeu_ps(lanes[1], sb);
-  _mm256_storeu_ps(lanes[2], sc);
-  _mm256_storeu_ps(lanes[3], sd);
+  // The four cells' lanes turned so that one vector holds a lane of each:
+  // the lanes are then added in order for all four at once, and so are the
+  // values left over.
+  __m128 l0 = _mm256_castps256_ps128(sa), l1 = _mm256_castps256_ps128(sb), l2 = _mm256_castps256_ps128(sc),
+         l3 = _mm256_castps256_ps128(sd);
+  __m128 h0 = _mm256_extractf128_ps(sa, 1), h1 = _mm256_extractf128_ps(sb, 1), h2 = _mm256_extractf128_ps(sc, 1),
+         h3 = _mm256_extractf128_ps(sd, 1);
+  _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
+  _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+  __m128 total = _mm_add_ps(l0, l1);
+  total = _mm_add_ps(total, l2);
+  total = _mm_add_ps(total, l3);
+  total = _mm_add_ps(total, h0);
+  total = _mm_add_ps(total, h1);
+  total = _mm_add_ps(total, h2);
+  total = _mm_add_ps(total, h3);
+  for (; i < length; ++i) {
+    total = _mm_add_ps(total, _mm_mul_ps(_mm_setr_ps(a[i], b[i], c[i], d[i]), _mm_set1_ps(reference[i])));
+  }
   std::array<float, kCellsPerPass> out{};
-  for (std::size_t k = 0; k < kCellsPerPass; ++k) out[k] = finish(lanes[k], cells[k], reference, i, length);
+  _mm_storeu_ps(out.data(), total);
   return out;
 }
 
