@@ -1,6 +1,8 @@
 #include "platform/ink_marks.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -22,7 +24,10 @@ InkMarks inkMarks(const cv::Mat& ink) {
     std::size_t next = above;
     for (int x = 0; x < ink.cols;) {
       if (!row[x]) {
-        ++x;
+        // Mostly paper: skipped eight pixels at a time.
+        std::uint64_t eight = 0;
+        while (x + 8 <= ink.cols && (std::memcpy(&eight, row + x, sizeof eight), eight == 0)) x += 8;
+        while (x < ink.cols && !row[x]) ++x;
         continue;
       }
       const int first = x;

@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A U joined only at its foot is one mark, started by its left arm.
         MarksCase{"joined_at_the_foot", drawn({20, 12}, {{2, 1, 2, 8}, {12, 0, 2, 9}, {2, 9, 12, 2}, {7, 0, 2, 3}})},
         MarksCase{"printed_line", printedLine()},
+        // Paper is skipped in blocks of eight: ink at a block's first or last
+        // pixel and past the last whole block of a row.
+        MarksCase{"ink_at_block_edges", drawn({61, 8}, {{0, 0, 1, 2}, {7, 1, 2, 2}, {15, 3, 1, 1}, {16, 4, 1, 1}, {56, 2, 5, 1}, {60, 5, 1, 3}})},
         MarksCase{"sparse_noise", speckled({300, 60}, 0.08, 1, 3)},
         MarksCase{"dense_noise", speckled({97, 41}, 0.5, 1, 4)},
         MarksCase{"opened_noise", speckled({256, 70}, 0.6, 2, 5)},
