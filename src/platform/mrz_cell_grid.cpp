@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <numeric>
+#include <opencv2/core.hpp>
 
 #include "platform/least_squares.hpp"
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <functional>
 #include <numbers>
 #include <numeric>
 #include <opencv2/imgproc.hpp>

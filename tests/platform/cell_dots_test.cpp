@@ -1,4 +1,4 @@
-// Cells are scored against references at a hundredth: whichever vector path
+// Cells are scored against references by dot products: whichever vector path
 // the processor takes, each cell's dot product must come out bit for bit as
 // eight running lanes added in order, then the values the lanes leave over;
 // and a cell normalised with others must come out as it does alone.
@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <opencv2/core.hpp>
 #include <vector>
 

@@ -8,7 +8,7 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
+#include <vector>
 
 namespace ardenlume::platform {
 namespace {
