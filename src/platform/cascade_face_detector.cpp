@@ -33,23 +33,22 @@ cv::Mat areaReduced(const cv::Mat& grey, double factor) {
   return small;
 }
 
-// `view` grey, reduced by `factor` and equalized for the cascade; empty when
-// smaller than the smallest face. Every step writes a new matrix, so the view
-// of the shared image is never written.
-cv::Mat prepared(const cv::Mat& view, double factor, const FaceSizes& sizes) {
+// `view` grey, reduced by `factor` and equalized for the cascade. Every step
+// writes a new matrix, so the view of the shared image is never written.
+cv::Mat prepared(const cv::Mat& view, double factor) {
   // Grey before reducing: a third of the averaging.
   const cv::Mat small = areaReduced(greyMat(view), factor);
-  if (small.cols < sizes.smallest.width || small.rows < sizes.smallest.height) return {};
   cv::Mat equalized;
   cv::equalizeHist(small, equalized);
   return equalized;
 }
 
-// Faces of every size within `sizes` in `picture`, in its pixels.
+// Faces of every size within `sizes` in `picture`, in its pixels; none when
+// the picture is smaller than the smallest face.
 std::vector<cv::Rect> facesIn(cv::CascadeClassifier& classifier, const cv::Mat& picture, const CascadeSearch& search,
                               const FaceSizes& sizes) {
   std::vector<cv::Rect> found;
-  if (picture.empty()) return found;
+  if (picture.cols < sizes.smallest.width || picture.rows < sizes.smallest.height) return found;
   classifier.detectMultiScale(picture, found, search.scaleFactor, search.minNeighbours, 0, sizes.smallest,
                               sizes.largest);
   return found;
@@ -84,14 +83,21 @@ std::vector<Rect> CascadeFaceDetector::search(const Image& image, bool expectedA
     const cv::Rect expected = pixelsOfShare(search_.expectedArea, view.size());
     cv::Point origin(0, 0);
     std::vector<cv::Rect> found;
+    cv::Mat whole;
     if (expectedAreaFirst && expected.size() != view.size()) {
-      const FaceSizes likely =
-          search_.likelyLargest > 0 ? sizesOf(search_.likelySmallest, search_.likelyLargest) : sizes;
-      found = facesIn(*classifier, prepared(view(expected), factor, likely), search_, likely);
+      const bool likelyOnly = search_.likelyLargest > 0;
+      const FaceSizes likely = likelyOnly ? sizesOf(search_.likelySmallest, search_.likelyLargest) : sizes;
+      found = facesIn(*classifier, prepared(view(expected), factor), search_, likely);
       origin = expected.tl();
+      if (found.empty() && likelyOnly) {
+        whole = prepared(view, factor);
+        found = facesIn(*classifier, whole, search_, likely);
+        origin = cv::Point(0, 0);
+      }
     }
     if (found.empty()) {
-      found = facesIn(*classifier, prepared(view, factor, sizes), search_, sizes);
+      if (whole.empty()) whole = prepared(view, factor);
+      found = facesIn(*classifier, whole, search_, sizes);
       origin = cv::Point(0, 0);
     }
     std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });

@@ -22,10 +22,11 @@ struct CascadeSearch {
   // whether there is a face, the detector looks there first and searches the
   // rest of the picture only when none is there. The whole picture by default.
   Rect expectedArea{0, 0, 1, 1};
-  // The face sizes most holder photos have there, as shares like the above:
-  // only those are searched there, which costs a fraction of the whole range,
-  // and the whole picture in all sizes only when none is found. Off when the
-  // largest is 0.
+  // The face sizes most holder photos have, as shares like the above: only
+  // those are searched there, which costs a fraction of the whole range; when
+  // none is there, the whole picture in those sizes (a photo away from its
+  // usual place is still most often of a usual size), and in all sizes only
+  // when none is found either. Off when the largest is 0.
   double likelySmallest = 0.0;
   double likelyLargest = 0.0;
 };
