@@ -100,6 +100,8 @@ double percentile(std::vector<double> v, double p) {
 struct Tally {
   std::vector<double> times, faceTimes, bandTimes, readTimes;
   int frames = 0, faces = 0, bands = 0, linesTotal = 0, linesExact = 0, wrongButValid = 0, unread = 0;
+  // Each frame's time is the fastest of this many passes over the set.
+  int passes = 1;
   long charsTotal = 0, charsRight = 0;
 
   void add(const Outcome& o, const devkit::MrzTestFrame& frame) {
@@ -130,8 +132,10 @@ struct Tally {
                 set, path, frames, median, median / kFrameIntervalMs, p90, p90 / kFrameIntervalMs, faces, bands,
                 100.0 * linesExact / std::max(1, linesTotal), 100.0 * static_cast<double>(charsRight) / static_cast<double>(std::max(1L, charsTotal)),
                 unread, wrongButValid);
-    std::printf("%-9s %-22s median ms: face %.1f, band %.1f, recognition %.1f\n", set, path, percentile(faceTimes, 0.5),
+    std::printf("%-9s %-22s median ms: face %.1f, band %.1f, recognition %.1f", set, path, percentile(faceTimes, 0.5),
                 percentile(bandTimes, 0.5), percentile(readTimes, 0.5));
+    if (passes > 1) std::printf(" | times the fastest of %d passes", passes);
+    std::printf("\n");
   }
 };
 
@@ -245,7 +249,7 @@ void printStages(devkit::MrzFrameSet set, const std::vector<devkit::MrzTestFrame
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 60, cpu = -1;
+  int count = 60, cpu = -1, passes = 1;
   unsigned seed = 1;
   bool tesseract = true, stages = false;
   std::string dump;
@@ -254,11 +258,12 @@ int main(int argc, char** argv) {
     if (arg == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
     else if (arg == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
     else if (arg == "--cpu" && i + 1 < argc) cpu = std::atoi(argv[++i]);
+    else if (arg == "--passes" && i + 1 < argc) passes = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--only-reader") tesseract = false;
     else if (arg == "--stages") stages = true;
     else if (arg == "--dump" && i + 1 < argc) dump = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--cpu C] [--only-reader] [--stages] [--dump DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--cpu C] [--passes P] [--only-reader] [--stages] [--dump DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -299,10 +304,25 @@ int main(int argc, char** argv) {
     for (const Path& path : paths) {
       // One warm-up frame: engines and references are built on first use.
       (void)runFrame(path, frames.front());
+      std::vector<Outcome> outcomes;
+      for (const auto& frame : frames) outcomes.push_back(runFrame(path, frame));
+      // On a shared machine another process may take the core for a while:
+      // further passes over the whole set keep each frame's fastest run.
+      // Reads do not change from pass to pass.
+      for (int pass = 1; pass < passes; ++pass) {
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+          Outcome again = runFrame(path, frames[k]);
+          if (again.milliseconds < outcomes[k].milliseconds) {
+            again.lines = outcomes[k].lines;
+            outcomes[k] = std::move(again);
+          }
+        }
+      }
       Tally tally;
+      tally.passes = passes;
       int index = 0;
       for (const auto& frame : frames) {
-        const Outcome outcome = runFrame(path, frame);
+        const Outcome& outcome = outcomes[static_cast<std::size_t>(index)];
         tally.add(outcome, frame);
         // The cut-outs of frames not read exactly, for a look.
         if (!dump.empty() && outcome.lines != frame.truth && path.text == paths.front().text) {
