@@ -81,6 +81,14 @@ std::vector<CheckedField> checkedFields(MrzFormat format) {
   return {};
 }
 
+// How many of a field's spans and its digit lie on the first `lines` lines,
+// and how many there are.
+std::pair<std::size_t, std::size_t> partsWithin(const CheckedField& field, std::size_t lines) {
+  std::size_t within = field.digit.line < lines ? 1 : 0;
+  for (const Span& s : field.spans) within += s.line < lines ? 1 : 0;
+  return {within, field.spans.size() + 1};
+}
+
 // The issuing state's and the nationality's codes.
 std::vector<Span> stateFields(MrzFormat format) {
   if (format == MrzFormat::td1) return {{0, 2, 3}, {1, 15, 3}};
@@ -219,31 +227,44 @@ class Decoder {
   }
 
   std::optional<MrzZoneText> run() {
-    if (!codeReadable_) return std::nullopt;
-    // Individual fields first, then the composite over what they left.
-    for (bool composite : {false, true}) {
-      for (const CheckedField& field : fields_) {
-        if (field.composite != composite) continue;
-        const int repaired = repairs_;
-        if (!holds(text_, field, format_) && !repair(field)) return std::nullopt;
-        if (!composite && weakCells(field) > 1) return std::nullopt;
-        if (field.number && !numberTrusted(field, repairs_ > repaired)) return std::nullopt;
-        if (composite && !clearUnderOverallDigit(field)) return std::nullopt;
-        markCovered(field);
-      }
-    }
-    for (const Span& state : stateFields(format_)) settleStateCode(state);
-    for (const CheckedField& field : fields_) {
-      if (heldByAnother(field)) return std::nullopt;
-    }
-    if (!padName() || !ofItsKind()) return std::nullopt;
-    if (!confidentOutsideChecks()) return std::nullopt;
+    if (!checksPass()) return std::nullopt;
     MrzZoneText out;
     out.format = format_;
     out.lines = text_;
     out.repairs = repairs_;
     out.alternatives = alternatives();
     return out;
+  }
+
+  // Whether the zone passes every check its lines allow. Given only a
+  // zone's first lines, the checks on those lines, which is all there is to
+  // know when each checked field lies wholly on them or wholly after them.
+  bool checksPass() {
+    if (!codeReadable_) return false;
+    const auto atHand = [&](const CheckedField& field) {
+      const auto [within, parts] = partsWithin(field, cells_.size());
+      return within == parts;
+    };
+    // Individual fields first, then the composite over what they left.
+    for (bool composite : {false, true}) {
+      for (const CheckedField& field : fields_) {
+        if (field.composite != composite || !atHand(field)) continue;
+        const int repaired = repairs_;
+        if (!holds(text_, field, format_) && !repair(field)) return false;
+        if (!composite && weakCells(field) > 1) return false;
+        if (field.number && !numberTrusted(field, repairs_ > repaired)) return false;
+        if (composite && !clearUnderOverallDigit(field)) return false;
+        markCovered(field);
+      }
+    }
+    for (const Span& state : stateFields(format_)) {
+      if (state.line < cells_.size()) settleStateCode(state);
+    }
+    for (const CheckedField& field : fields_) {
+      if (atHand(field) && heldByAnother(field)) return false;
+    }
+    if (nameField(format_).line < cells_.size() && !padName()) return false;
+    return ofItsKind() && confidentOutsideChecks();
   }
 
  private:
@@ -579,6 +600,25 @@ std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines, co
   const auto format = formatFor(lines);
   if (!format) return std::nullopt;
   return Decoder(lines, *format, settings).run();
+}
+
+bool mrzZoneRuledOut(const std::vector<MrzLineScores>& firstLines, std::size_t lineCount,
+                     const MrzDecoderSettings& settings) {
+  if (firstLines.empty() || firstLines.size() >= lineCount) return false;
+  // The lines not read yet stand in as long as the first, which is what
+  // the format needs of them.
+  std::vector<MrzLineScores> assumed = firstLines;
+  assumed.resize(lineCount, firstLines.front());
+  const auto format = formatFor(assumed);
+  if (!format) return true;
+  // A field spread over lines read and lines to come cannot be judged yet.
+  const auto split = [&](const CheckedField& field) {
+    const auto [within, parts] = partsWithin(field, firstLines.size());
+    return within > 0 && within < parts;
+  };
+  const auto fields = checkedFields(*format);
+  if (std::any_of(fields.begin(), fields.end(), split)) return false;
+  return !Decoder(firstLines, *format, settings).checksPass();
 }
 
 bool mrzChecksHold(const std::vector<std::string>& lines) {

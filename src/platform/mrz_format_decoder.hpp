@@ -59,6 +59,11 @@ struct MrzZoneText {
 [[nodiscard]] std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines,
                                                    const MrzDecoderSettings& settings = {});
 
+// Whether the first lines of a zone of `lineCount` lines, as read, already
+// keep it from decoding, whatever the lines still to read say.
+[[nodiscard]] bool mrzZoneRuledOut(const std::vector<MrzLineScores>& firstLines, std::size_t lineCount,
+                                   const MrzDecoderSettings& settings = {});
+
 // Whether every check digit of a zone's lines holds (formats as above).
 [[nodiscard]] bool mrzChecksHold(const std::vector<std::string>& lines);
 

@@ -115,7 +115,12 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
       for (auto& line : located->lines) line.centre += cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
       zone = located->text ? std::move(located) : readMrzZone(readings, std::move(located->lines), budget_.decoder);
     }
-    if (!zone || !zone->text) zone = findMrzZone(readings, budget_);
+    if (!zone || !zone->text) {
+      // Only a zone's text is reported from here.
+      MrzZoneBudget reading = budget_;
+      reading.textOnly = true;
+      zone = findMrzZone(readings, reading);
+    }
     if (zone) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
     }

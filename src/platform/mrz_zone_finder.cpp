@@ -352,10 +352,18 @@ std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudge
   for (const auto& group : groups) {
     std::vector<MrzLineScores> scores;
     bool complete = true;
-    for (std::size_t index : group) {
+    for (std::size_t n = 0; n < group.size(); ++n) {
+      const std::size_t index = group[n];
       if (!charged[index]) {
         if (left-- <= 0) break;
         charged[index] = 1;
+      }
+      // Once the lines before it rule out a decode, whether a group's last
+      // line reads tells only which group to fall back on (an earlier line's
+      // reading also decides whether the lines after it are charged).
+      if (budget.textOnly && n + 1 == group.size() && mrzZoneRuledOut(scores, group.size(), budget.decoder)) {
+        complete = false;
+        break;
       }
       const auto& read = readings.of(lines[index]);
       if (!read) {
@@ -392,6 +400,7 @@ MrzZone readMrzZone(MrzLineReadings& readings, std::vector<MrzLineCandidate> lin
   zone.lines = std::move(lines);
   std::vector<MrzLineScores> scores;
   for (const auto& line : zone.lines) {
+    if (mrzZoneRuledOut(scores, zone.lines.size(), decoder)) return zone;
     const auto& read = readings.of(line);
     if (!read) return zone;
     scores.push_back(read->cells);

@@ -19,6 +19,10 @@ struct MrzZoneBudget {
   int lineReads = 8;
   // Only locating: lines are read only when groups compete.
   bool locateOnly = false;
+  // Only a zone that decodes is wanted: a group's last line is left unread
+  // when the lines before it already keep the group from decoding, so the
+  // group returned when none decodes may be another.
+  bool textOnly = false;
   MrzDecoderSettings decoder;
 };
 
@@ -62,7 +66,8 @@ class MrzLineReadings {
 [[nodiscard]] std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudget& budget = {});
 
 // The given lines read and decoded as one zone (top to bottom); the text is
-// missing when a line does not read or the lines do not decode.
+// missing when a line does not read or the lines do not decode (lines after
+// those that already rule out a decode are not read).
 [[nodiscard]] MrzZone readMrzZone(const cv::Mat& grey, std::vector<MrzLineCandidate> lines,
                                   const MrzGlyphClassifier& classifier, const MrzDecoderSettings& decoder = {});
 [[nodiscard]] MrzZone readMrzZone(MrzLineReadings& readings, std::vector<MrzLineCandidate> lines,

@@ -82,16 +82,21 @@ std::vector<std::tuple<std::size_t, std::size_t, float>> faintNumber(float score
   return out;
 }
 
-class ChecksDecide : public ::testing::TestWithParam<Misread> {};
-
-TEST_P(ChecksDecide, OneCloseChangePerCheckedFieldAtMost) {
-  const auto& c = GetParam();
+// The case's zone as read: its faint cells and misreads applied.
+std::vector<MrzLineScores> readZone(const Misread& c) {
   auto zone = clean(c.truth);
   for (const auto& [line, index, score] : c.faint) {
     zone[line][index][static_cast<std::size_t>(mrzGlyphIndex(c.truth[line][index]))] = score;
   }
   for (const auto& [line, index, read, lead] : c.errors) misread(zone, c.truth, line, index, read, lead);
-  const auto text = decodeMrz(zone);
+  return zone;
+}
+
+class ChecksDecide : public ::testing::TestWithParam<Misread> {};
+
+TEST_P(ChecksDecide, OneCloseChangePerCheckedFieldAtMost) {
+  const auto& c = GetParam();
+  const auto text = decodeMrz(readZone(c));
   if (!c.expected) {
     EXPECT_FALSE(text) << c.name << ": " << (text ? text->lines[1] : "");
     return;
@@ -191,6 +196,48 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"LetterAfterTheSurnameKept", kTd3, {{0, 15, 'E', 0.05F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<ENNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A zone's first lines rule it out only when no reading of the rest would
+// let it decode. Every checked field of a two-line zone lies on its second
+// line, and every one of a card's on its first two: those lines rule the
+// zone out exactly when it fails with the rest read cleanly.
+TEST_P(ChecksDecide, FirstLinesRuleOutOnlyZonesThatCannotDecode) {
+  const auto& c = GetParam();
+  const auto zone = readZone(c);
+  const bool decodes = decodeMrz(zone).has_value();
+  const std::size_t judged = zone.size() - 1;
+  for (std::size_t k = 1; k < zone.size(); ++k) {
+    std::vector<MrzLineScores> first(zone.begin(), zone.begin() + static_cast<std::ptrdiff_t>(k));
+    const bool ruledOut = mrzZoneRuledOut(first, zone.size());
+    if (decodes) {
+      EXPECT_FALSE(ruledOut) << c.name << " after " << k;
+    }
+    if (k == judged) {
+      const auto truth = clean(c.truth);
+      first.insert(first.end(), truth.begin() + static_cast<std::ptrdiff_t>(k), truth.end());
+      EXPECT_EQ(ruledOut, !decodeMrz(first)) << c.name;
+    }
+  }
+}
+
+TEST(MrzFormatDecoder, FirstLinesOfTheWrongLengthRuleTheZoneOut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> first;
+    std::size_t lineCount;
+    bool ruledOut;
+  };
+  const std::vector<Case> cases = {
+      {"card line opening a two-line zone", {kTd1[0]}, 2, true},
+      {"passport line opening a three-line zone", {kTd3[0]}, 3, true},
+      {"card lines of two lengths", {kTd1[0], kTd2[1]}, 3, true},
+      {"card lines", {kTd1[0], kTd1[1]}, 3, false},
+      {"passport line", {kTd3[0]}, 2, false},
+      {"nothing read yet", {}, 2, false},
+      {"every line read", kTd3, 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mrzZoneRuledOut(clean(c.first), c.lineCount), c.ruledOut) << c.name;
+}
 
 struct WeakCells {
   const char* name;

@@ -240,6 +240,40 @@ TEST(MrzLineReadings, ASecondSearchReadsNoLineAgain) {
   }
 }
 
+// When only a zone's text is wanted, a group's last line is not read once
+// the lines before it keep the group from decoding: here a digit stands in
+// the name. Any other search reads every line of the group.
+TEST(MrzLineReadings, NoLineIsReadForAZoneAlreadyRuledOut) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto classifier = MrzGlyphClassifier::create(MrzGlyphClassifier::findFont());
+  const std::vector<std::string> digitInName = {"P<UTOERIK7SON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]};
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool textOnly;
+    bool decodes;
+    std::size_t linesRead;
+  };
+  const std::vector<Case> cases = {{"zone, text only", kTd3, true, true, 2},
+                                   {"digit in the name, text only", digitInName, true, false, 1},
+                                   {"digit in the name", digitInName, false, false, 2}};
+  for (const auto& c : cases) {
+    const cv::Mat grey = greyMat(matView(*page(c.lines, Clutter::none)));
+    MrzLineReadings readings(grey, *classifier);
+    MrzZoneBudget budget;
+    budget.textOnly = c.textOnly;
+    const auto zone = findMrzZone(readings, budget);
+    ASSERT_TRUE(zone) << c.name;
+    ASSERT_EQ(zone->lines.size(), 2U) << c.name;
+    EXPECT_EQ(zone->text.has_value(), c.decodes) << c.name;
+    EXPECT_EQ(readings.size(), c.linesRead) << c.name;
+    // Reading given lines stops as soon as those read rule the zone out.
+    MrzLineReadings again(grey, *classifier);
+    EXPECT_EQ(readMrzZone(again, zone->lines).text.has_value(), c.decodes) << c.name;
+    EXPECT_EQ(again.size(), c.decodes ? 2U : 1U) << c.name;
+  }
+}
+
 TEST(MrzLineReader, ReportsOnlyTheZoneLines) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto image = page(kTd3, Clutter::strayLineAbove);
