@@ -185,7 +185,11 @@ std::optional<MrzFormat> formatFor(const std::vector<MrzLineScores>& lines) {
 
 class Decoder {
  public:
-  Decoder(const std::vector<MrzLineScores>& scores, MrzFormat format, const MrzDecoderSettings& settings)
+  // Cells whose best two glyphs score within `openWithin` of each other are
+  // open: a later look may still change them, so a check that would refuse
+  // one lets it pass instead and counts it (`excused`).
+  Decoder(const std::vector<MrzLineScores>& scores, MrzFormat format, const MrzDecoderSettings& settings,
+          float openWithin = 0)
       : format_(format), settings_(settings), fields_(checkedFields(format)) {
     const Layout& layout = layoutOf(format);
     for (std::size_t l = 0; l < scores.size(); ++l) {
@@ -222,12 +226,43 @@ class Decoder {
       }
     }
     covered_.assign(cells_.size(), std::vector<bool>(layout.length, false));
+    open_.assign(cells_.size(), std::vector<bool>(layout.length, false));
+    excused_ = open_;
+    openWithin_ = openWithin;
+    for (std::size_t l = 0; l < cells_.size(); ++l) {
+      for (std::size_t i = 0; i < cells_[l].size(); ++i) {
+        std::array<float, kMrzGlyphCount> raw = cells_[l][i].raw;
+        std::partial_sort(raw.begin(), raw.begin() + 2, raw.end(), std::greater<>());
+        open_[l][i] = raw[0] - raw[1] < openWithin;
+      }
+    }
+    // A state's code is settled as a whole.
+    for (const Span& state : stateFields(format)) {
+      if (state.line >= cells_.size()) continue;
+      const auto begin = open_[state.line].begin() + static_cast<std::ptrdiff_t>(state.start);
+      const auto end = begin + static_cast<std::ptrdiff_t>(state.length);
+      if (std::find(begin, end, true) != end) std::fill(begin, end, true);
+    }
     // The code confirms itself when no other allowed code is close.
     if (codeReadable_) covered_[0][0] = !closeCall(0, 0, [&](int g) { return isAllowedCode(g); });
   }
 
-  std::optional<MrzZoneText> run() {
-    if (!checksPass()) return std::nullopt;
+  // Whether the document code, which tells the format, may still change.
+  [[nodiscard]] bool codeOpen() const { return open_[0][0]; }
+  // How many open cells the checks let pass that they would otherwise refuse.
+  [[nodiscard]] int excused() const {
+    int n = 0;
+    for (const auto& line : excused_) n += static_cast<int>(std::count(line.begin(), line.end(), true));
+    return n;
+  }
+
+  std::optional<MrzZoneText> run(MrzCellVerdicts* verdicts) {
+    const bool passed = checksPass();
+    if (verdicts) {
+      verdicts->text = text_;
+      verdicts->confirmed = covered_;
+    }
+    if (!passed) return std::nullopt;
     MrzZoneText out;
     out.format = format_;
     out.lines = text_;
@@ -390,7 +425,7 @@ class Decoder {
       for (std::size_t i = 0; i < text_[l].size(); ++i) {
         const char kind = layout.kinds[l][i], c = text_[l][i];
         // A date may leave unknown parts blank.
-        if (!(kind == 'N' && c == '<') && !usual(kind, c)) return false;
+        if (!(kind == 'N' && c == '<') && !usual(kind, c) && !excuse(l, i)) return false;
       }
     }
     return true;
@@ -424,9 +459,19 @@ class Decoder {
     const std::size_t end = name.start + name.length;
     const std::size_t padding = text_[name.line].find("<<<", name.start);
     if (padding == std::string::npos || padding >= end) return true;
+    // Where the padding starts may yet change when an open cell before it
+    // may be a filler or not.
+    for (std::size_t i = name.start; i < padding + 3; ++i) {
+      const Cell& cell = cells_[name.line][i];
+      const float best = *std::max_element(cell.raw.begin(), cell.raw.end());
+      if (open_[name.line][i] && best - cell.raw[static_cast<std::size_t>(kMrzFiller)] < openWithin_) return true;
+    }
     for (std::size_t i = padding + 3; i < end; ++i) {
       if (cells_[name.line][i].chosen == kMrzFiller) continue;
-      if (!fillerClose(name.line, i)) return false;
+      if (!fillerClose(name.line, i)) {
+        if (excuse(name.line, i)) continue;
+        return false;
+      }
       setGlyph(name.line, i, kMrzFiller);
       covered_[name.line][i] = true;
     }
@@ -439,6 +484,14 @@ class Decoder {
     const Cell& cell = cells_[line][index];
     constexpr auto filler = static_cast<std::size_t>(kMrzFiller);
     return cell.raw[filler] >= settings_.confidenceFloor && cell.best() - cell.adjusted[filler] <= settings_.repairWindow;
+  }
+
+  // Whether an open cell is let pass where a check would refuse it (and
+  // counted as such).
+  bool excuse(std::size_t line, std::size_t index) const {
+    if (!open_[line][index]) return false;
+    excused_[line][index] = true;
+    return true;
   }
 
   bool weak(std::size_t line, std::size_t index) const {
@@ -537,8 +590,8 @@ class Decoder {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
         if (covered_[l][i]) continue;
-        if (weak(l, i)) return false;
-        if (closeToRunnerUp(l, i) && ++doubtful > settings_.doubtfulPerLine) return false;
+        if (weak(l, i) && !excuse(l, i)) return false;
+        if (closeToRunnerUp(l, i) && !excuse(l, i) && ++doubtful > settings_.doubtfulPerLine) return false;
       }
     }
     return true;
@@ -579,6 +632,10 @@ class Decoder {
   std::vector<std::vector<Cell>> cells_;
   std::vector<std::string> text_;
   std::vector<std::vector<bool>> covered_;
+  std::vector<std::vector<bool>> open_;
+  // Open cells a check let pass.
+  mutable std::vector<std::vector<bool>> excused_;
+  float openWithin_ = 0;
   int repairs_ = 0;
   bool codeReadable_ = false;
 };
@@ -596,14 +653,18 @@ const char* mrzFormatName(MrzFormat format) {
   return "";
 }
 
-std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines, const MrzDecoderSettings& settings) {
+std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines, const MrzDecoderSettings& settings,
+                                     MrzCellVerdicts* verdicts) {
   const auto format = formatFor(lines);
-  if (!format) return std::nullopt;
-  return Decoder(lines, *format, settings).run();
+  if (!format) {
+    if (verdicts) *verdicts = {};
+    return std::nullopt;
+  }
+  return Decoder(lines, *format, settings).run(verdicts);
 }
 
 bool mrzZoneRuledOut(const std::vector<MrzLineScores>& firstLines, std::size_t lineCount,
-                     const MrzDecoderSettings& settings) {
+                     const MrzDecoderSettings& settings, float openWithin, int openAtMost) {
   if (firstLines.empty() || firstLines.size() >= lineCount) return false;
   // The lines not read yet stand in as long as the first, which is what
   // the format needs of them.
@@ -618,7 +679,9 @@ bool mrzZoneRuledOut(const std::vector<MrzLineScores>& firstLines, std::size_t l
   };
   const auto fields = checkedFields(*format);
   if (std::any_of(fields.begin(), fields.end(), split)) return false;
-  return !Decoder(firstLines, *format, settings).checksPass();
+  Decoder decoder(firstLines, *format, settings, openWithin);
+  if (decoder.codeOpen()) return false;
+  return !decoder.checksPass() || decoder.excused() > openAtMost;
 }
 
 bool mrzChecksHold(const std::vector<std::string>& lines) {

@@ -54,15 +54,30 @@ struct MrzZoneText {
   int repairs = 0;
 };
 
+// What decoding made of each cell, whether or not the zone decoded: the
+// glyph chosen, and whether a check digit that held (or the state codes and
+// the name's padding) vouches for it.
+struct MrzCellVerdicts {
+  std::vector<std::string> text;
+  std::vector<std::vector<bool>> confirmed;
+};
+
 // The zone's text when the lines form a zone whose checked fields all hold,
 // each with at most one close change; nothing when it is unreadable.
+// `verdicts`, when given, receives what was settled on the way (empty when
+// the lines form no zone).
 [[nodiscard]] std::optional<MrzZoneText> decodeMrz(const std::vector<MrzLineScores>& lines,
-                                                   const MrzDecoderSettings& settings = {});
+                                                   const MrzDecoderSettings& settings = {},
+                                                   MrzCellVerdicts* verdicts = nullptr);
 
 // Whether the first lines of a zone of `lineCount` lines, as read, already
-// keep it from decoding, whatever the lines still to read say.
+// keep it from decoding, whatever the lines still to read say. Cells whose
+// best two glyphs score within `openWithin` of each other are open: they
+// may yet be judged again once the whole zone is read, and up to
+// `openAtMost` of them are not held against the zone.
 [[nodiscard]] bool mrzZoneRuledOut(const std::vector<MrzLineScores>& firstLines, std::size_t lineCount,
-                                   const MrzDecoderSettings& settings = {});
+                                   const MrzDecoderSettings& settings = {}, float openWithin = 0,
+                                   int openAtMost = 0);
 
 // Whether every check digit of a zone's lines holds (formats as above).
 [[nodiscard]] bool mrzChecksHold(const std::vector<std::string>& lines);

@@ -335,6 +335,11 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   for (int i = 0; i < span; ++i) {
     if (i % kSampleStep != 0) unread.push_back(windowOf(i, bestScale));
   }
+  for (int i = 0, k = 0; i < span; ++i) {
+    const bool known = i % kSampleStep == 0;
+    out.windows.push_back(known ? sampleWindows[bestSize * perScale + static_cast<std::size_t>(i / kSampleStep)]
+                                : unread[static_cast<std::size_t>(k++)]);
+  }
   std::vector<int> rest;
   const auto restCells = classifier.classify(unread, Styles().set(), &rest);
   std::vector<int> winners;

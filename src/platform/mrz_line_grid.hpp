@@ -22,6 +22,9 @@ struct MrzLineCandidate {
 
 struct MrzLineRead {
   MrzLineScores cells;
+  // Each cell's comparison window, centred at the size its scores came from
+  // (see MrzGlyphClassifier::classify), cell for cell.
+  std::vector<cv::Mat> windows;
   // Characters per line the grid was fitted for (30, 36 or 44).
   int cellCount = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/disjoint_sets.hpp"
 #include "platform/ink_marks.hpp"
+#include "platform/mrz_zone_exemplars.hpp"
 
 namespace ardenlume::platform {
 namespace {
@@ -350,7 +351,7 @@ std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudge
   std::optional<MrzZone> fallback;
   bool fallbackRead = false;
   for (const auto& group : groups) {
-    std::vector<MrzLineScores> scores;
+    std::vector<MrzLineRead> reads;
     bool complete = true;
     for (std::size_t n = 0; n < group.size(); ++n) {
       const std::size_t index = group[n];
@@ -361,7 +362,7 @@ std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudge
       // Once the lines before it rule out a decode, whether a group's last
       // line reads tells only which group to fall back on (an earlier line's
       // reading also decides whether the lines after it are charged).
-      if (budget.textOnly && n + 1 == group.size() && mrzZoneRuledOut(scores, group.size(), budget.decoder)) {
+      if (budget.textOnly && n + 1 == group.size() && mrzZoneRuledOut(reads, group.size(), budget.decoder)) {
         complete = false;
         break;
       }
@@ -370,13 +371,13 @@ std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudge
         complete = false;
         break;
       }
-      scores.push_back(read->cells);
+      reads.push_back(*read);
     }
     if (left < 0) break;
     MrzZone zone;
     for (std::size_t index : group) zone.lines.push_back(lines[index]);
     if (complete) {
-      zone.text = decodeMrz(scores, budget.decoder);
+      zone.text = decodeMrzZone(reads, budget.decoder);
       if (zone.text) return zone;
     }
     // Three matching lines are a zone more surely than two of them; among
@@ -398,14 +399,14 @@ MrzZone readMrzZone(const cv::Mat& grey, std::vector<MrzLineCandidate> lines, co
 MrzZone readMrzZone(MrzLineReadings& readings, std::vector<MrzLineCandidate> lines, const MrzDecoderSettings& decoder) {
   MrzZone zone;
   zone.lines = std::move(lines);
-  std::vector<MrzLineScores> scores;
+  std::vector<MrzLineRead> reads;
   for (const auto& line : zone.lines) {
-    if (mrzZoneRuledOut(scores, zone.lines.size(), decoder)) return zone;
+    if (mrzZoneRuledOut(reads, zone.lines.size(), decoder)) return zone;
     const auto& read = readings.of(line);
     if (!read) return zone;
-    scores.push_back(read->cells);
+    reads.push_back(*read);
   }
-  zone.text = decodeMrz(scores, decoder);
+  zone.text = decodeMrzZone(reads, decoder);
   return zone;
 }
 

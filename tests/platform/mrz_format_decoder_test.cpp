@@ -239,6 +239,34 @@ TEST(MrzFormatDecoder, FirstLinesOfTheWrongLengthRuleTheZoneOut) {
   for (const auto& c : cases) EXPECT_EQ(mrzZoneRuledOut(clean(c.first), c.lineCount), c.ruledOut) << c.name;
 }
 
+// Cells a later look may still change (their best two glyphs within the
+// given reach) hold nothing against the zone, up to the number allowed;
+// everything else still does.
+TEST(MrzFormatDecoder, OpenCellsRuleNothingOut) {
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<std::size_t, char, float>> errors;  // first-line cell, glyph read, lead
+    bool ruledOut, ruledOutWithOpenCells;
+  };
+  const std::vector<Case> cases = {
+      {"close call in the name", {{6, 'P', 0.01F}}, true, false},
+      {"digit narrowly ahead in the name", {{10, '5', 0.07F}}, true, false},
+      {"digit clearly ahead in the name", {{10, '5', 0.2F}}, true, true},
+      {"close call in the issuing state", {{3, 'O', 0.01F}}, false, false},
+      {"mark in the padding", {{40, 'X', 0.3F}}, true, true},
+      {"close call where the padding starts", {{26, 'E', 0.01F}, {40, 'X', 0.3F}}, true, false},
+      {"document code a visa's as nearly", {{0, 'V', -0.01F}}, false, false},
+      {"two close calls in the name", {{6, 'P', 0.01F}, {8, 'X', 0.01F}}, true, true},
+  };
+  for (const auto& c : cases) {
+    auto zone = clean(kTd3);
+    for (const auto& [index, read, lead] : c.errors) misread(zone, kTd3, 0, index, read, lead);
+    const std::vector<MrzLineScores> first = {zone[0]};
+    EXPECT_EQ(mrzZoneRuledOut(first, 2), c.ruledOut) << c.name;
+    EXPECT_EQ(mrzZoneRuledOut(first, 2, {}, 0.1F, 1), c.ruledOutWithOpenCells) << c.name;
+  }
+}
+
 struct WeakCells {
   const char* name;
   std::vector<std::string> truth;

@@ -123,6 +123,23 @@ TEST_P(ReadsEveryCell, OfTheSpoiledLine) {
   EXPECT_EQ(bestGlyphs(read->cells), GetParam().text);
 }
 
+// Each cell's window is kept as it was compared, so that the zone's cells
+// can later be compared with one another: centred, at the comparison size.
+class KeepsEveryCellsWindow : public ::testing::TestWithParam<Spoiling> {};
+
+TEST_P(KeepsEveryCellsWindow, AsItWasCompared) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto drawn = draw(GetParam());
+  const auto read = readMrzLine(drawn.grey, drawn.line, *classifier());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->windows.size(), read->cells.size());
+  EXPECT_EQ(bestGlyphs(classifier()->classify(read->windows)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KeepsEveryCellsWindow,
+                         ::testing::Values(Spoiling{"Sharp", kPassportLower}, Spoiling{"HeavyInk", kVisaUpper, 20, 0, 2, 0.8}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadsEveryCell,
     ::testing::Values(Spoiling{"Sharp", kPassportLower}, Spoiling{"SharpCard", kCardUpper},

@@ -1,0 +1,217 @@
+#include "platform/mrz_zone_exemplars.hpp"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <optional>
+#include <tuple>
+
+#include "platform/cell_dots.hpp"
+#include "platform/mrz_glyph_classifier.hpp"
+
+namespace ardenlume::platform {
+namespace {
+
+constexpr int kWidth = MrzGlyphClassifier::kWidth, kHeight = MrzGlyphClassifier::kHeight;
+// A cell no check vouches for is an exemplar of its glyph when read with
+// this score and lead.
+constexpr float kStrongScore = 0.75F;
+constexpr float kWideLead = 0.1F;
+// Exemplars kept per glyph, those a check vouches for first, then the best read.
+constexpr std::size_t kKeptPerGlyph = 6;
+// A close call (best two glyphs closer than this) is settled when the
+// exemplars of one candidate match the cell this much better than the other's.
+constexpr float kCloseCall = 0.02F;
+constexpr float kClearPreference = 0.03F;
+// A glyph read no closer than this to a rival is looked at for it.
+constexpr float kRivalWithin = 0.06F;
+
+using Pixels = std::vector<float>;
+
+// The cell moved by (dx, dy) within its window, zero mean and unit length;
+// empty when the window is not a comparison window or the cell is flat.
+Pixels cellOf(const cv::Mat& window, int dx, int dy) {
+  if (window.type() != CV_32F || window.cols != kWidth + 2 || window.rows != kHeight + 2) return {};
+  const cv::Mat cut = window(cv::Rect(dx, dy, kWidth, kHeight)).clone();
+  Pixels pixels(cut.begin<float>(), cut.end<float>());
+  if (!normaliseCell(pixels)) return {};
+  return pixels;
+}
+
+// The cell at every shift its window's border leaves.
+std::vector<Pixels> shiftsOf(const cv::Mat& window) {
+  std::vector<Pixels> shifts;
+  for (int dy = 0; dy <= 2; ++dy) {
+    for (int dx = 0; dx <= 2; ++dx) {
+      auto pixels = cellOf(window, dx, dy);
+      if (!pixels.empty()) shifts.push_back(std::move(pixels));
+    }
+  }
+  return shifts;
+}
+
+// How closely the best of a cell's shifts matches one exemplar.
+float bestMatch(const std::vector<Pixels>& shifts, const Pixels& exemplar) {
+  float best = -1.0F;
+  for (std::size_t from = 0; from < shifts.size(); from += kCellsPerPass) {
+    // A short last pass repeats the last shift, which changes nothing.
+    std::array<const float*, kCellsPerPass> pass{};
+    for (std::size_t k = 0; k < kCellsPerPass; ++k) pass[k] = shifts[std::min(from + k, shifts.size() - 1)].data();
+    for (const float d : cellDots(pass, exemplar.data(), kWidth * kHeight)) best = std::max(best, d);
+  }
+  return best;
+}
+
+std::vector<MrzLineScores> scoresOf(const std::vector<MrzLineRead>& lines) {
+  std::vector<MrzLineScores> scores;
+  for (const auto& line : lines) scores.push_back(line.cells);
+  return scores;
+}
+
+float score(const MrzCellScores& cell, int glyph) { return cell[static_cast<std::size_t>(glyph)]; }
+
+// The best two glyphs of a cell.
+std::pair<int, int> topTwo(const MrzCellScores& cell) {
+  std::array<int, kMrzGlyphCount> order{};
+  std::iota(order.begin(), order.end(), 0);
+  std::partial_sort(order.begin(), order.begin() + 2, order.end(),
+                    [&](int a, int b) { return score(cell, a) > score(cell, b); });
+  return {order[0], order[1]};
+}
+
+struct Exemplar {
+  cv::Mat window;
+  Pixels centred;
+};
+
+// The zone's cells known for sure, by glyph.
+class Exemplars {
+ public:
+  Exemplars(const std::vector<MrzLineRead>& lines, const MrzCellVerdicts& verdicts) {
+    // Candidates by trust: vouched for first, then by score.
+    std::array<std::vector<std::tuple<bool, float, const cv::Mat*>>, kMrzGlyphCount> found;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      for (std::size_t i = 0; i < lines[l].cells.size() && i < lines[l].windows.size(); ++i) {
+        const auto& cell = lines[l].cells[i];
+        const bool vouched = verdicts.confirmed[l][i];
+        const auto [a, b] = topTwo(cell);
+        const int glyph = vouched ? mrzGlyphIndex(verdicts.text[l][i])
+                          : score(cell, a) >= kStrongScore && score(cell, a) - score(cell, b) >= kWideLead ? a
+                                                                                                         : -1;
+        if (glyph >= 0) found[static_cast<std::size_t>(glyph)].emplace_back(vouched, score(cell, glyph), &lines[l].windows[i]);
+      }
+    }
+    for (std::size_t g = 0; g < found.size(); ++g) {
+      auto& candidates = found[g];
+      std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+        return std::get<0>(x) != std::get<0>(y) ? std::get<0>(x) : std::get<1>(x) > std::get<1>(y);
+      });
+      for (const auto& candidate : candidates) {
+        if (of_[g].size() == kKeptPerGlyph) break;
+        auto centred = cellOf(*std::get<2>(candidate), 1, 1);
+        if (!centred.empty()) of_[g].push_back({*std::get<2>(candidate), std::move(centred)});
+      }
+    }
+  }
+
+  [[nodiscard]] bool has(int glyph, std::size_t count = 1) const { return of_[static_cast<std::size_t>(glyph)].size() >= count; }
+
+  // How closely a cell (at its shifts) matches the closest exemplar of the
+  // glyph, leaving out the exemplar `skip`.
+  [[nodiscard]] float match(const std::vector<Pixels>& shifts, int glyph, std::size_t skip = kKeptPerGlyph) const {
+    float best = -1.0F;
+    const auto& own = of_[static_cast<std::size_t>(glyph)];
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      if (k == skip) continue;
+      best = std::max(best, bestMatch(shifts, own[k].centred));
+    }
+    return best;
+  }
+
+  // How closely the glyph's exemplars match one another (the middle one's
+  // closest match): what a cell of that glyph printed in this zone scores.
+  // Needs two exemplars.
+  [[nodiscard]] float cohesion(int glyph) {
+    auto& known = cohesion_[static_cast<std::size_t>(glyph)];
+    if (!known) {
+      const auto& own = of_[static_cast<std::size_t>(glyph)];
+      std::vector<float> closest;
+      for (std::size_t k = 0; k < own.size(); ++k) closest.push_back(match(shiftsOf(own[k].window), glyph, k));
+      std::nth_element(closest.begin(), closest.begin() + static_cast<std::ptrdiff_t>(closest.size() / 2), closest.end());
+      known = closest[closest.size() / 2];
+    }
+    return *known;
+  }
+
+ private:
+  std::array<std::vector<Exemplar>, kMrzGlyphCount> of_;
+  std::array<std::optional<float>, kMrzGlyphCount> cohesion_;
+};
+
+}  // namespace
+
+std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lines, const MrzCellVerdicts& verdicts) {
+  std::vector<MrzLineScores> out;
+  for (const auto& line : lines) out.push_back(line.cells);
+  if (verdicts.confirmed.size() != lines.size() || verdicts.text.size() != lines.size()) return out;
+  std::optional<Exemplars> exemplars;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::size_t i = 0; i < lines[l].cells.size() && i < lines[l].windows.size(); ++i) {
+      if (verdicts.confirmed[l][i]) continue;
+      auto& cell = out[l][i];
+      const int read = mrzGlyphIndex(verdicts.text[l][i]);
+      const auto [a, b] = topTwo(cell);
+      if (read < 0 || score(cell, a) - score(cell, b) >= kRivalWithin) continue;
+      if (!exemplars) exemplars.emplace(lines, verdicts);
+      const bool settle = score(cell, a) - score(cell, b) < kCloseCall && exemplars->has(a) && exemplars->has(b);
+      std::vector<int> rivals;
+      for (int rival = 0; rival < kMrzGlyphCount; ++rival) {
+        if (rival != read && score(cell, rival) >= score(cell, read) - kRivalWithin && exemplars->has(rival, 2)) {
+          rivals.push_back(rival);
+        }
+      }
+      if (!settle && rivals.empty()) continue;
+      const auto shifts = shiftsOf(lines[l].windows[i]);
+      if (shifts.empty()) continue;
+      // A close call the zone's own print settles: the preferred glyph
+      // takes the better score and leads by what the exemplars tell.
+      if (settle) {
+        const float preference = exemplars->match(shifts, a) - exemplars->match(shifts, b);
+        if (std::abs(preference) >= kClearPreference) {
+          const float top = score(cell, a);
+          const int preferred = preference > 0 ? a : b, other = preference > 0 ? b : a;
+          cell[static_cast<std::size_t>(preferred)] = top;
+          cell[static_cast<std::size_t>(other)] = top - std::abs(preference);
+          continue;
+        }
+      }
+      // A glyph read where a close rival's exemplars match as well as they
+      // match one another is doubtful: it may be that rival.
+      for (const int rival : rivals) {
+        if (exemplars->match(shifts, rival) >= exemplars->cohesion(rival)) {
+          cell[static_cast<std::size_t>(rival)] = std::max(score(cell, rival), score(cell, read));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<MrzZoneText> decodeMrzZone(const std::vector<MrzLineRead>& lines, const MrzDecoderSettings& settings) {
+  const auto scores = scoresOf(lines);
+  MrzCellVerdicts verdicts;
+  auto text = decodeMrz(scores, settings, &verdicts);
+  const auto judged = judgedByExemplars(lines, verdicts);
+  if (judged == scores) return text;
+  return decodeMrz(judged, settings);
+}
+
+bool mrzZoneRuledOut(const std::vector<MrzLineRead>& firstLines, std::size_t lineCount,
+                     const MrzDecoderSettings& settings) {
+  // The exemplars look again only at cells whose best two glyphs are this
+  // close, and seldom settle more than one of them in a zone's first lines.
+  constexpr int kSettledAtMost = 1;
+  return mrzZoneRuledOut(scoresOf(firstLines), lineCount, settings, kRivalWithin, kSettledAtMost);
+}
+
+}  // namespace ardenlume::platform

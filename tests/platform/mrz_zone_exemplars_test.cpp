@@ -1,0 +1,163 @@
+#include "platform/mrz_zone_exemplars.hpp"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+namespace ardenlume::platform {
+namespace {
+
+constexpr int kCols = MrzGlyphClassifier::kWidth + 2, kRows = MrzGlyphClassifier::kHeight + 2;
+
+// Each glyph's print in this zone: a smooth pattern of its own, so that
+// cells of one glyph match closely and cells of two glyphs hardly at all.
+cv::Mat printOf(char glyph) {
+  cv::RNG rng(static_cast<std::uint64_t>(glyph) * 7919U + 1U);
+  cv::Mat pattern(kRows, kCols, CV_32F);
+  rng.fill(pattern, cv::RNG::UNIFORM, 0.0, 255.0);
+  cv::GaussianBlur(pattern, pattern, cv::Size(0, 0), 1.2);
+  return pattern;
+}
+
+// The glyph printed with a little noise of its own, as every cell is.
+cv::Mat noisyPrintOf(char glyph, std::uint64_t cell) {
+  cv::RNG rng(cell + 17U);
+  cv::Mat noise(kRows, kCols, CV_32F);
+  rng.fill(noise, cv::RNG::NORMAL, 0.0, 6.0);
+  return printOf(glyph) + noise;
+}
+
+// A zone read clearly: every cell scores its own glyph well above the rest
+// and shows that glyph's print.
+std::vector<MrzLineRead> zoneOf(const std::vector<std::string>& lines) {
+  std::vector<MrzLineRead> out;
+  std::uint64_t cell = 0;
+  for (const auto& text : lines) {
+    MrzLineRead line;
+    line.cells = cleanScores(text);
+    line.cellCount = static_cast<int>(text.size());
+    for (char c : text) line.windows.push_back(noisyPrintOf(c, cell++));
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+// The cell at (line, index) shows `printed` but scores `read` and `rival`
+// as given against the font's references.
+void closeCall(std::vector<MrzLineRead>& zone, std::size_t line, std::size_t index, char printed, char read,
+               float readScore, char rival, float rivalScore) {
+  auto& cell = zone[line].cells[index];
+  cell.fill(0.3F);
+  cell[static_cast<std::size_t>(mrzGlyphIndex(read))] = readScore;
+  cell[static_cast<std::size_t>(mrzGlyphIndex(rival))] = rivalScore;
+  zone[line].windows[index] = printOf(printed);
+}
+
+const std::vector<std::string> kHannaTd3 = {"P<UTOHANSSON<<HANNA<<<<<<<<<<<<<<<<<<<<<<<<<",
+                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kMrvA = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                        "L8988901C4XXX4009078F96121096ZE184226B<<<<<<"};
+
+struct SettledCall {
+  const char* name;
+  char printed, read, rival;
+};
+
+void PrintTo(const SettledCall& c, std::ostream* os) { *os << c.name; }
+
+class ZonePrintSettles : public ::testing::TestWithParam<SettledCall> {};
+
+// Nothing but the shape tells the name's letters apart, and the references
+// call it a tie: the zone's own N and H say which it is.
+TEST_P(ZonePrintSettles, ACloseCallInAName) {
+  const auto& c = GetParam();
+  auto truth = kHannaTd3;
+  truth[0][16] = c.printed;
+  auto zone = zoneOf(truth);
+  closeCall(zone, 0, 16, c.printed, c.read, 0.81F, c.rival, 0.80F);
+  const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
+  ASSERT_FALSE(decodeMrz(scores)) << c.name << ": the references alone leave it a close call";
+  const auto text = decodeMrzZone(zone);
+  ASSERT_TRUE(text) << c.name;
+  EXPECT_EQ(text->lines, truth) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnPrint, ZonePrintSettles,
+                         ::testing::Values(SettledCall{"NBehindH", 'N', 'H', 'N'}, SettledCall{"HBehindN", 'H', 'N', 'H'},
+                                           SettledCall{"NAheadOfH", 'N', 'N', 'H'}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct GuardCase {
+  const char* name;
+  char printed;
+  bool refused;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+class ZonePrintGuards : public ::testing::TestWithParam<GuardCase> {};
+
+// An O in a visa's optional data, where no digit checks it, scores clearly
+// above every letter but only a little above the nought: when it looks like
+// the zone's own noughts (those of its dates), it may be one, and the zone
+// is refused rather than read wrong.
+TEST_P(ZonePrintGuards, AnUncheckedLetterThatLooksLikeTheZonesDigit) {
+  const auto& c = GetParam();
+  auto truth = kMrvA;
+  truth[1][32] = c.printed;
+  auto zone = zoneOf(truth);
+  closeCall(zone, 1, 32, c.printed, 'O', 0.95F, 'G', 0.90F);
+  zone[1].cells[32][static_cast<std::size_t>(mrzGlyphIndex('0'))] = 0.895F;
+  const auto text = decodeMrzZone(zone);
+  if (c.refused) {
+    EXPECT_FALSE(text) << c.name << ": " << (text ? text->lines[1] : "");
+    return;
+  }
+  ASSERT_TRUE(text) << c.name;
+  EXPECT_EQ(text->lines, truth) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnPrint, ZonePrintGuards,
+                         ::testing::Values(GuardCase{"NoughtReadAsORefused", '0', true},
+                                           GuardCase{"OUnlikeTheNoughtsRead", 'O', false}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct UnjudgedCase {
+  const char* name;
+  char printed, read, rival;
+  float readScore, rivalScore;
+};
+
+void PrintTo(const UnjudgedCase& c, std::ostream* os) { *os << c.name; }
+
+class WithoutExemplars : public ::testing::TestWithParam<UnjudgedCase> {};
+
+// A close call between glyphs the zone shows nowhere else, or a zone whose
+// cells show nothing, is decoded exactly as the references have it.
+TEST_P(WithoutExemplars, TheZoneDecodesAsBefore) {
+  const auto& c = GetParam();
+  for (const bool blank : {false, true}) {
+    auto zone = zoneOf(kMrvA);
+    closeCall(zone, 0, 8, c.printed, c.read, c.readScore, c.rival, c.rivalScore);
+    if (blank) {
+      for (auto& line : zone) line.windows.assign(line.windows.size(), cv::Mat());
+    }
+    const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
+    const auto before = decodeMrz(scores);
+    const auto after = decodeMrzZone(zone);
+    ASSERT_EQ(before.has_value(), after.has_value()) << c.name << (blank ? " blank" : "");
+    if (before) {
+      EXPECT_EQ(before->lines, after->lines) << c.name << (blank ? " blank" : "");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoExemplars, WithoutExemplars,
+                         ::testing::Values(UnjudgedCase{"CloseCallRefused", 'W', 'W', 'Y', 0.81F, 0.80F},
+                                           UnjudgedCase{"ClearCallRead", 'W', 'W', 'Y', 0.90F, 0.80F},
+                                           UnjudgedCase{"CloseCallWithOnlyTheWinnerPrintedElsewhere", 'R', 'R', 'W',
+                                                        0.81F, 0.80F}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+}  // namespace
+}  // namespace ardenlume::platform
