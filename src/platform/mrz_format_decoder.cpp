@@ -229,20 +229,7 @@ class Decoder {
     open_.assign(cells_.size(), std::vector<bool>(layout.length, false));
     excused_ = open_;
     openWithin_ = openWithin;
-    for (std::size_t l = 0; l < cells_.size(); ++l) {
-      for (std::size_t i = 0; i < cells_[l].size(); ++i) {
-        std::array<float, kMrzGlyphCount> raw = cells_[l][i].raw;
-        std::partial_sort(raw.begin(), raw.begin() + 2, raw.end(), std::greater<>());
-        open_[l][i] = raw[0] - raw[1] < openWithin;
-      }
-    }
-    // A state's code is settled as a whole.
-    for (const Span& state : stateFields(format)) {
-      if (state.line >= cells_.size()) continue;
-      const auto begin = open_[state.line].begin() + static_cast<std::ptrdiff_t>(state.start);
-      const auto end = begin + static_cast<std::ptrdiff_t>(state.length);
-      if (std::find(begin, end, true) != end) std::fill(begin, end, true);
-    }
+    if (openWithin > 0) markOpen();
     // The code confirms itself when no other allowed code is close.
     if (codeReadable_) covered_[0][0] = !closeCall(0, 0, [&](int g) { return isAllowedCode(g); });
   }
@@ -484,6 +471,24 @@ class Decoder {
     const Cell& cell = cells_[line][index];
     constexpr auto filler = static_cast<std::size_t>(kMrzFiller);
     return cell.raw[filler] >= settings_.confidenceFloor && cell.best() - cell.adjusted[filler] <= settings_.repairWindow;
+  }
+
+  // Marks the cells whose best two glyphs score within `openWithin_`.
+  void markOpen() {
+    for (std::size_t l = 0; l < cells_.size(); ++l) {
+      for (std::size_t i = 0; i < cells_[l].size(); ++i) {
+        std::array<float, kMrzGlyphCount> raw = cells_[l][i].raw;
+        std::partial_sort(raw.begin(), raw.begin() + 2, raw.end(), std::greater<>());
+        open_[l][i] = raw[0] - raw[1] < openWithin_;
+      }
+    }
+    // A state's code is settled as a whole.
+    for (const Span& state : stateFields(format_)) {
+      if (state.line >= cells_.size()) continue;
+      const auto begin = open_[state.line].begin() + static_cast<std::ptrdiff_t>(state.start);
+      const auto end = begin + static_cast<std::ptrdiff_t>(state.length);
+      if (std::find(begin, end, true) != end) std::fill(begin, end, true);
+    }
   }
 
   // Whether an open cell is let pass where a check would refuse it (and

@@ -148,11 +148,10 @@ class Exemplars {
   std::array<std::optional<float>, kMrzGlyphCount> cohesion_;
 };
 
-}  // namespace
-
+// The lines' scores with each doubtful cell's lead moved the way the zone's
+// own glyphs point; cells without exemplars of both candidates stay as they are.
 std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lines, const MrzCellVerdicts& verdicts) {
-  std::vector<MrzLineScores> out;
-  for (const auto& line : lines) out.push_back(line.cells);
+  std::vector<MrzLineScores> out = scoresOf(lines);
   if (verdicts.confirmed.size() != lines.size() || verdicts.text.size() != lines.size()) return out;
   std::optional<Exemplars> exemplars;
   for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -196,6 +195,8 @@ std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lin
   }
   return out;
 }
+
+}  // namespace
 
 std::optional<MrzZoneText> decodeMrzZone(const std::vector<MrzLineRead>& lines, const MrzDecoderSettings& settings) {
   const auto scores = scoresOf(lines);

@@ -14,11 +14,6 @@
 
 namespace ardenlume::platform {
 
-// The lines' scores with each doubtful cell's lead moved the way the zone's
-// own glyphs point; cells without exemplars of both candidates stay as they are.
-[[nodiscard]] std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lines,
-                                                           const MrzCellVerdicts& verdicts);
-
 // The lines decoded as one zone, close calls judged against the zone's own print.
 [[nodiscard]] std::optional<MrzZoneText> decodeMrzZone(const std::vector<MrzLineRead>& lines,
                                                        const MrzDecoderSettings& settings = {});
