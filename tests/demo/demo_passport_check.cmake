@@ -1,7 +1,10 @@
 # Runs `ardenlume-demo passport --verbose` and checks that standard output is
 # the one JSON document of the delegate call, describing a read passport
 # whose chip passed passive authentication, however much is logged.
-execute_process(COMMAND ${DEMO} passport --verbose --out ${WORK_DIR}
+# The demo runs with a temporary folder of its own, which it must leave empty.
+file(REMOVE_RECURSE ${TMP_DIR})
+file(MAKE_DIRECTORY ${TMP_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${TMP_DIR} ${DEMO} passport --verbose --out ${WORK_DIR}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 240)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ardenlume-demo exited with ${rc}\n${err}")
@@ -23,4 +26,8 @@ endif()
 string(FIND "${err}" "Verifying Document Reader status" logged)
 if(logged EQUAL -1)
   message(FATAL_ERROR "no log lines on standard error:\n${err}")
+endif()
+file(GLOB left_behind ${TMP_DIR}/*)
+if(left_behind)
+  message(FATAL_ERROR "the demo left scratch files behind: ${left_behind}")
 endif()

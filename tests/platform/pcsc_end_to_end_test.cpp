@@ -2,6 +2,7 @@
 // vpcd virtual reader driver and the virtual chip on its TCP port.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,7 +53,8 @@ class PcscFullStack : public testing::PcscStackTest {
     options.accessKey = accessKey;
     options.skipPACE = skipPACE;
     if (masterList) {
-      masterListFile_ = std::filesystem::temp_directory_path() / "ardenlume-pcsc-master-list.pem";
+      masterListFile_ = std::filesystem::temp_directory_path() /
+                        ("ardenlume-pcsc-master-list-" + std::to_string(::getpid()) + ".pem");
       std::ofstream(masterListFile_) << *masterList;
       options.masterListURL = masterListFile_;
     }
@@ -82,6 +84,12 @@ class PcscFullStack : public testing::PcscStackTest {
   }
 
   void expectFullRead(const FullReadCase& c);
+
+  void TearDown() override {
+    std::error_code ec;
+    if (!masterListFile_.empty()) std::filesystem::remove(masterListFile_, ec);
+    testing::PcscStackTest::TearDown();
+  }
 
   std::filesystem::path masterListFile_;
 };

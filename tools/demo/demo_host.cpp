@@ -161,15 +161,54 @@ int runFlow(DemoEnvironment& host, const FlowRun& run) {
   return *run.code() == 1 ? 0 : 1;
 }
 
+namespace {
+
+constexpr const char* kOutName = "out";
+
+// Made on first use with mkdtemp, so that no other process can have put
+// something (a link, say) where the run writes, and runs never share it.
+std::filesystem::path& scratchRoot() {
+  static std::filesystem::path root;
+  return root;
+}
+
+std::filesystem::path makeScratchRoot() {
+  std::error_code ec;
+  const auto temp = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  std::string pattern = (temp / "ardenlume-demo-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+}  // namespace
+
 std::filesystem::path scratchDirectory(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("ardenlume-demo-" + std::to_string(::getpid())) / name;
+  auto& root = scratchRoot();
+  if (root.empty()) root = makeScratchRoot();
+  // Without a temporary folder, writing under this path fails and the caller
+  // says so, rather than writing wherever the demo was started.
+  if (root.empty()) return std::filesystem::path("/nonexistent/ardenlume-demo") / name;
+  auto dir = root / name;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
 }
 
+ScratchCleanup::~ScratchCleanup() {
+  const auto& root = scratchRoot();
+  if (root.empty()) return;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    if (entry.path().filename() == kOutName) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+  std::filesystem::remove(root, ec);  // only when nothing was kept
+}
+
 std::filesystem::path outDirectory(const HostOptions& options) {
-  return options.out.empty() ? scratchDirectory("out") : std::filesystem::path(options.out);
+  return options.out.empty() ? scratchDirectory(kOutName) : std::filesystem::path(options.out);
 }
 
 std::optional<std::filesystem::path> useResourcesWithMasterList(platform::Environment& env,

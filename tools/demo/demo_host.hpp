@@ -58,8 +58,18 @@ struct FlowRun {
 };
 int runFlow(DemoEnvironment& host, const FlowRun& run);
 
-// A scratch folder for this run.
+// A scratch folder for this run, inside one folder made for the run alone.
 [[nodiscard]] std::filesystem::path scratchDirectory(const std::string& name);
+
+// At the end of a run, removes its scratch folders but "out", where images
+// are saved without --out: their paths were printed for the user to open.
+class ScratchCleanup {
+ public:
+  ScratchCleanup() = default;
+  ScratchCleanup(const ScratchCleanup&) = delete;
+  ScratchCleanup& operator=(const ScratchCleanup&) = delete;
+  ~ScratchCleanup();
+};
 
 // Where the received images go: --out, or else a scratch folder.
 [[nodiscard]] std::filesystem::path outDirectory(const HostOptions& options);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "demo_host.hpp"
 #include "subcommands.hpp"
 
 namespace {
@@ -26,6 +27,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ardenlume::demo::ScratchCleanup cleanup;
   if (argc < 2 || argv[1][0] == '-') {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return usage();
     return kSubcommands[0].run(argc - 1, argv + 1);
