@@ -201,6 +201,10 @@ int demo::runPassport(int argc, char** argv) {
         files.push_back(std::move(bytes));
       }
     }
+    if (files.empty()) {
+      progress("no chip files in " + options.chip);
+      return 2;
+    }
     env.chipReader = std::make_shared<devkit::FixtureChipReader>(host.loop, std::move(files));
   }
   if (!masterList.empty() && !useResourcesWithMasterList(env, masterList)) {
