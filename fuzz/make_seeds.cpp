@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "devkit/chip_fixture.hpp"
 #include "devkit/der_writer.hpp"
+#include "devkit/synthetic_document.hpp"
+#include "platform/opencv_image.hpp"
 
 namespace {
 
@@ -168,6 +171,36 @@ void smallSeeds() {
   write("images", "finding-dicom-226", dicom);
 }
 
+// A camera frame as its target reads one: selector, width and height (two
+// bytes each), then the pixels.
+Bytes frame(std::uint8_t selector, int width, int height, const Bytes& pixels) {
+  Bytes out{selector, static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+            static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)};
+  out.insert(out.end(), pixels.begin(), pixels.end());
+  return out;
+}
+
+Bytes greyPixels(const cv::Mat& picture) {
+  cv::Mat grey;
+  cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+  return Bytes(grey.begin<std::uint8_t>(), grey.end<std::uint8_t>());
+}
+
+void cameraFrameSeeds() {
+  // A passport page filling the frame, and the band of its zone as the
+  // screen cuts it out, both grey.
+  const cv::Mat page = ardenlume::platform::matView(*renderPassportPage({}, 3.2)).clone();
+  write("camera_frames", "page", frame(0x20, page.cols, page.rows, greyPixels(page)));
+  const cv::Mat sharp = ardenlume::platform::matView(*renderPassportPage({}, 4.8)).clone();
+  const cv::Mat band = sharp(cv::Rect(0, sharp.rows * 4 / 5, sharp.cols, sharp.rows / 5)).clone();
+  write("camera_frames", "zone-band", frame(0x00, band.cols, band.rows, greyPixels(band)));
+  write("camera_frames", "empty", frame(0x01, 0, 0, {}));
+  write("camera_frames", "one-pixel", frame(0x01, 1, 1, {0x80, 0x40, 0x20}));
+  write("camera_frames", "one-row", frame(0x02, 640, 1, {0x00, 0xFF}));
+  write("camera_frames", "one-column", frame(0x0C, 1, 640, {0x10, 0xF0, 0x80}));
+  write("camera_frames", "thin-stripes", frame(0x10, 600, 3, {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,5 +213,6 @@ int main(int argc, char** argv) {
   dg13Seeds();
   replySeeds();
   smallSeeds();
+  cameraFrameSeeds();
   return 0;
 }
