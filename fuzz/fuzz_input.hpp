@@ -25,6 +25,7 @@ class FuzzInput {
     return out;
   }
   Bytes rest() { return take(size_ - offset_); }
+  [[nodiscard]] bool done() const { return offset_ >= size_; }
   std::string restText() {
     const auto bytes = rest();
     return std::string(bytes.begin(), bytes.end());

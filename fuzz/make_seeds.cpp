@@ -201,6 +201,22 @@ void cameraFrameSeeds() {
   write("camera_frames", "thin-stripes", frame(0x10, 600, 3, {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}));
 }
 
+void chipAnswerSeeds() {
+  // Every answer the chip's own: whole reads of each chip, without and with
+  // PACE, with the quirks of real chips, and one answer forged.
+  const Bytes honest(160, 0x00);
+  write("chip_answers", "bac-read", prefixed(0x00, honest));
+  write("chip_answers", "bac-read-openssl", prefixed(0x08, honest));
+  write("chip_answers", "pace-and-chip-authentication", prefixed(0x03, honest));
+  write("chip_answers", "bac-and-chip-authentication", prefixed(0x01, honest));
+  write("chip_answers", "quirks", prefixed(0xF1, honest));
+  Bytes forged(5, 0x00);
+  forged.insert(forged.end(), {0x01, 0x04, 0x90, 0x00, 0x60, 0x03});
+  forged.insert(forged.end(), {0x03, 0x06, 0x90, 0x00, 0x60, 0x01, 0x5C, 0x80});
+  forged.insert(forged.end(), {0x04, 0x06, 0x90, 0x00, 0x99, 0x02, 0x90, 0x00});
+  write("chip_answers", "forged-com", prefixed(0x00, forged));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,5 +230,6 @@ int main(int argc, char** argv) {
   replySeeds();
   smallSeeds();
   cameraFrameSeeds();
+  chipAnswerSeeds();
   return 0;
 }

@@ -86,6 +86,10 @@ VirtualChip::~VirtualChip() = default;
 
 void VirtualChip::reset() { state_ = std::make_unique<State>(); }
 
+const icao::SecureMessaging* VirtualChip::secureMessaging() const {
+  return state_->messaging ? &*state_->messaging : nullptr;
+}
+
 Bytes VirtualChip::answerToReset() {
   // ISO 14443-4 card as PC/SC presents it, no historical bytes.
   return {0x3B, 0x80, 0x80, 0x01, 0x01};

@@ -17,6 +17,7 @@
 #include "passport/chip_bytes.hpp"
 #include "platform/icao/apdu.hpp"
 #include "platform/icao/card_channel.hpp"
+#include "platform/icao/secure_messaging.hpp"
 #include "platform/icao/sm_crypto.hpp"
 
 namespace ardenlume::devkit {
@@ -55,6 +56,9 @@ class VirtualChip {
 
   [[nodiscard]] const ChipFixture& fixture() const { return fixture_; }
   [[nodiscard]] const VirtualChipStatistics& statistics() const { return statistics_; }
+  // The session the chip's answers are protected in; null before access
+  // control. Lets a test forge an answer the reader will take as the chip's.
+  [[nodiscard]] const icao::SecureMessaging* secureMessaging() const;
   // An answer-to-reset of a contactless ISO 14443-4 card.
   [[nodiscard]] static Bytes answerToReset();
 
