@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "devkit/http_request_head.hpp"
 #include "devkit/url_path.hpp"
 
 namespace ardenlume::devkit {
@@ -90,17 +91,6 @@ class Stream {
   SSL* ssl_ = nullptr;
   bool ok_ = true;
 };
-
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 }  // namespace
 
@@ -198,36 +188,13 @@ struct LocalHttpServer::Impl {
         if (n == 0) return;
         buffer.append(chunk, n);
       }
-      RecordedRequest request;
-      std::size_t contentLength = 0;
-      bool keepAlive = true;
-      {
-        const std::string head = buffer.substr(0, headerEnd);
-        buffer.erase(0, headerEnd + 4);
-        std::size_t lineEnd = head.find("\r\n");
-        const std::string requestLine = head.substr(0, lineEnd);
-        const auto space1 = requestLine.find(' ');
-        const auto space2 = requestLine.rfind(' ');
-        if (space1 == std::string::npos || space2 == space1) return;
-        request.method = requestLine.substr(0, space1);
-        request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
-        if (requestLine.substr(space2 + 1) == "HTTP/1.0") keepAlive = false;
-        while (lineEnd != std::string::npos) {
-          const auto start = lineEnd + 2;
-          lineEnd = head.find("\r\n", start);
-          const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-          const auto colon = line.find(':');
-          if (colon == std::string::npos) continue;
-          request.headers.emplace_back(line.substr(0, colon), trim(line.substr(colon + 1)));
-        }
-      }
-      if (auto length = request.header("Content-Length")) contentLength = std::stoul(*length);
-      if (auto connection = request.header("Connection"); connection && lower(*connection) == "close") {
-        keepAlive = false;
-      }
-      if (auto expect = request.header("Expect"); expect && lower(*expect) == "100-continue") {
-        stream.write("HTTP/1.1 100 Continue\r\n\r\n");
-      }
+      auto head = parseRequestHead(std::string_view(buffer).substr(0, headerEnd));
+      buffer.erase(0, headerEnd + 4);
+      if (!head) return;
+      RecordedRequest& request = head->request;
+      const std::size_t contentLength = head->contentLength;
+      const bool keepAlive = head->keepAlive;
+      if (head->expectsContinue) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
       while (buffer.size() < contentLength) {
         const auto n = stream.read(chunk, sizeof chunk);
         if (n == 0) return;
