@@ -15,6 +15,7 @@
 
 #include "devkit/chip_fixture.hpp"
 #include "devkit/der_writer.hpp"
+#include "devkit/sandbox/sandbox_server.hpp"
 #include "devkit/synthetic_document.hpp"
 #include "platform/opencv_image.hpp"
 
@@ -217,6 +218,28 @@ void chipAnswerSeeds() {
   write("chip_answers", "forged-com", prefixed(0x00, forged));
 }
 
+void sandboxSeeds() {
+  write("sandbox_requests", "get-version", prefixed(0x00, text("GET /drsVersion HTTP/1.1\r\nConnection: close\r\n\r\n")));
+  write("sandbox_requests", "post-unsigned",
+        prefixed(0x00, text("POST /GetKey HTTP/1.1\r\nHMAC: 00\r\nContent-Length: 35\r\nExpect: 100-continue\r\n\r\n"
+                            "{\"var1\":\"a\",\"var2\":\"b\",\"var3\":\"c\"}")));
+  auto fields = [](std::uint8_t path, const std::vector<std::string>& values) {
+    Bytes out{0x01, path};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out.push_back(0x00);
+      out.insert(out.end(), values[i].begin(), values[i].end());
+    }
+    return out;
+  };
+  const std::string face = ardenlume::platform::base64Encode(fixtureFaceJpeg());
+  write("sandbox_requests", "get-key", fields(0, {"a", "b", "c"}));
+  write("sandbox_requests", "passport", fields(5, {face, "0", "client"}));
+  write("sandbox_requests", "decode-image", fields(6, {face, "0", "client"}));
+  write("sandbox_requests", "ds-checker", fields(7, {buildChipFixture().documentSignerPem, "0", "client"}));
+  write("sandbox_requests", "match", fields(8, {face, face, "client", "0", "1700000000"}));
+  write("sandbox_requests", "enroll-video", fields(11, {"", face, "client", "1", "true", "user", "0", "1700000000"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,5 +254,6 @@ int main(int argc, char** argv) {
   smallSeeds();
   cameraFrameSeeds();
   chipAnswerSeeds();
+  sandboxSeeds();
   return 0;
 }

@@ -33,15 +33,6 @@ std::optional<std::vector<std::string>> requestFields(const std::string& body) {
   return fields;
 }
 
-std::string canonical(const std::vector<std::string>& fields) {
-  std::string text;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) text += ",";
-    text += "\"var" + std::to_string(i + 1) + "\":\"" + fields[i] + "\"";
-  }
-  return text;
-}
-
 std::string withoutLineFeedsAndTabs(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\t'; }), text.end());
   return text;
@@ -95,6 +86,15 @@ bool issuedByOneOf(X509* certificate, const std::string& cscaPem) {
 }
 
 }  // namespace
+
+std::string sandboxSignedText(const std::vector<std::string>& fields) {
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) text += ",";
+    text += "\"var" + std::to_string(i + 1) + "\":\"" + fields[i] + "\"";
+  }
+  return text;
+}
 
 std::string sandboxSignature(const std::string& text, const std::string& key) {
   unsigned char mac[EVP_MAX_MD_SIZE];
@@ -229,7 +229,7 @@ CannedReply SandboxServer::handle(const RecordedRequest& request) {
   auto signedFields = *fields;
   if (path == "/DSChecker") signedFields[0] = withoutLineFeedsAndTabs(signedFields[0]);
   const std::string signature = request.header("HMAC").value_or("");
-  const std::string text = canonical(signedFields);
+  const std::string text = sandboxSignedText(signedFields);
 
   std::string flowKey;
   {

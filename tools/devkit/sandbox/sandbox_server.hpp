@@ -53,6 +53,8 @@ class SandboxServer {
   std::unique_ptr<LocalHttpServer> server_;  // last: stops first
 };
 
+// The text a request's signature covers: its fields as "var1":"...",... in order.
+[[nodiscard]] std::string sandboxSignedText(const std::vector<std::string>& fields);
 // The HMAC-SHA256 of `text` under the UTF-8 bytes of `key`, lower-case hex.
 [[nodiscard]] std::string sandboxSignature(const std::string& text, const std::string& key);
 
