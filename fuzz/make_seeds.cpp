@@ -223,6 +223,8 @@ void sandboxSeeds() {
   write("sandbox_requests", "post-unsigned",
         prefixed(0x00, text("POST /GetKey HTTP/1.1\r\nHMAC: 00\r\nContent-Length: 35\r\nExpect: 100-continue\r\n\r\n"
                             "{\"var1\":\"a\",\"var2\":\"b\",\"var3\":\"c\"}")));
+  write("sandbox_requests", "finding-content-length-not-a-number",
+        prefixed(0x00, text("POST /GetKey HTTP/1.1\r\nContent-Length: x\r\n\r\n")));
   auto fields = [](std::uint8_t path, const std::vector<std::string>& values) {
     Bytes out{0x01, path};
     for (std::size_t i = 0; i < values.size(); ++i) {

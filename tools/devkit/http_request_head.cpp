@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <string>
 
 namespace ardenlume::devkit {
@@ -11,6 +12,14 @@ std::string trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// A Content-Length is decimal digits and nothing else.
+std::optional<std::size_t> decimalLength(const std::string& text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -34,7 +43,11 @@ std::optional<RequestHead> parseRequestHead(std::string_view head) {
     if (colon == std::string_view::npos) continue;
     request.headers.emplace_back(std::string(line.substr(0, colon)), trim(line.substr(colon + 1)));
   }
-  if (auto length = request.header("Content-Length")) parsed.contentLength = std::stoul(*length);
+  if (auto length = request.header("Content-Length")) {
+    const auto value = decimalLength(*length);
+    if (!value) return std::nullopt;
+    parsed.contentLength = *value;
+  }
   if (auto connection = request.header("Connection"); connection && strcasecmp(connection->c_str(), "close") == 0) {
     parsed.keepAlive = false;
   }

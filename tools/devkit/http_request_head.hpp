@@ -19,7 +19,8 @@ struct RequestHead {
 };
 
 // The head before the blank line that ends it (that line not included);
-// nothing when the request line is not "METHOD TARGET VERSION".
+// nothing when the request line is not "METHOD TARGET VERSION" or the
+// Content-Length is not a decimal number: such a request is dropped.
 [[nodiscard]] std::optional<RequestHead> parseRequestHead(std::string_view head);
 
 }  // namespace ardenlume::devkit
