@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -242,6 +243,13 @@ void sandboxSeeds() {
   write("sandbox_requests", "enroll-video", fields(11, {"", face, "client", "1", "true", "user", "0", "1700000000"}));
 }
 
+void gifSeeds() {
+  for (const std::string name : {"front_light", "done_dark"}) {
+    std::ifstream in(std::filesystem::path(ARDENLUME_SOURCE_DIR) / "resources" / (name + ".gif"), std::ios::binary);
+    write("gif", name, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,5 +265,6 @@ int main(int argc, char** argv) {
   cameraFrameSeeds();
   chipAnswerSeeds();
   sandboxSeeds();
+  gifSeeds();
   return 0;
 }
