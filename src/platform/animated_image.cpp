@@ -20,6 +20,21 @@ namespace {
 // GIF frames without a delay of their own are shown this long.
 constexpr double kDefaultFrameSeconds = 0.1;
 
+// Every frame is kept whole in BGRA, and a GIF of a few bytes can declare a
+// screen of 16000 x 16000 pixels and any number of frames: one whose frames
+// would take more than this is not read. The kit's hints (96 x 96, six
+// frames) take a fifth of a megabyte.
+constexpr std::size_t kMostDecodedBytes = std::size_t{64} << 20;
+
+std::size_t frameBytes(std::size_t width, std::size_t height) { return width * height * 4; }
+
+// The logical screen the header declares, in decoded bytes; the decoder
+// draws every frame onto a canvas of that size.
+std::size_t declaredScreenBytes(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 10) return 0;
+  return frameBytes(static_cast<std::size_t>(bytes[6] | bytes[7] << 8), static_cast<std::size_t>(bytes[8] | bytes[9] << 8));
+}
+
 struct MemoryReader {
   const std::vector<std::uint8_t>* bytes;
   std::size_t pos = 0;
@@ -59,6 +74,7 @@ struct GifDecoder {
   AVFrame* frame = av_frame_alloc();
   int stream = -1;
   double timeBase = 0.01;
+  std::size_t decodedBytes = 0;
   std::deque<double> packetSeconds;
   AnimatedImage result;
 
@@ -107,10 +123,12 @@ struct GifDecoder {
       if (rc < 0) return false;
       const int w = frame->width, h = frame->height;
       if (w <= 0 || h <= 0) return false;
+      decodedBytes += frameBytes(static_cast<std::size_t>(w), static_cast<std::size_t>(h));
+      if (decodedBytes > kMostDecodedBytes) return false;
       scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_BGRA,
                                     SWS_POINT, nullptr, nullptr, nullptr);
       if (!scaler) return false;
-      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+      std::vector<std::uint8_t> pixels(frameBytes(static_cast<std::size_t>(w), static_cast<std::size_t>(h)));
       std::uint8_t* dst[4] = {pixels.data(), nullptr, nullptr, nullptr};
       int dstStride[4] = {w * 4, 0, 0, 0};
       sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, dstStride);
@@ -147,6 +165,7 @@ struct GifDecoder {
 
 std::optional<AnimatedImage> AnimatedImage::fromGif(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF8", 4) != 0) return std::nullopt;
+  if (declaredScreenBytes(bytes) > kMostDecodedBytes) return std::nullopt;
   GifDecoder decoder(bytes);
   if (!decoder.run()) return std::nullopt;
   return std::move(decoder.result);

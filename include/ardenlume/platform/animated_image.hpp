@@ -16,7 +16,8 @@ struct ARDENLUME_EXPORT AnimatedImage {
   std::vector<double> frameDurations;  // seconds, one per frame
 
   [[nodiscard]] double duration() const;
-  // Decodes every frame of a GIF file; nothing when the bytes are not one.
+  // Decodes every frame of a GIF file; nothing when the bytes are not one, or
+  // when its frames would take more than 64 MB decoded.
   [[nodiscard]] static std::optional<AnimatedImage> fromGif(const std::vector<std::uint8_t>& bytes);
 };
 
