@@ -200,9 +200,10 @@ ScratchCleanup::~ScratchCleanup() {
   if (root.empty()) return;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
-    if (entry.path().filename() == kOutName) continue;
     std::error_code ignored;
-    std::filesystem::remove_all(entry.path(), ignored);
+    // "out" goes only when nothing was saved there.
+    if (entry.path().filename() == kOutName) std::filesystem::remove(entry.path(), ignored);
+    else std::filesystem::remove_all(entry.path(), ignored);
   }
   std::filesystem::remove(root, ec);  // only when nothing was kept
 }

@@ -61,8 +61,8 @@ int runFlow(DemoEnvironment& host, const FlowRun& run);
 // A scratch folder for this run, inside one folder made for the run alone.
 [[nodiscard]] std::filesystem::path scratchDirectory(const std::string& name);
 
-// At the end of a run, removes its scratch folders but "out", where images
-// are saved without --out: their paths were printed for the user to open.
+// At the end of a run, removes its scratch folders but an "out" holding the
+// images saved without --out: their paths were printed for the user to open.
 class ScratchCleanup {
  public:
   ScratchCleanup() = default;
