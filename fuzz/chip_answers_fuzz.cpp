@@ -37,19 +37,10 @@ const Chip& chip(bool withPaceAndChipAuthentication) {
   return withPaceAndChipAuthentication ? modern : basic;
 }
 
-Bytes counterPlus(Bytes ssc, int steps) {
-  for (int step = 0; step < steps; ++step) {
-    for (auto it = ssc.rbegin(); it != ssc.rend(); ++it) {
-      if (++*it != 0) break;
-    }
-  }
-  return ssc;
-}
-
 // `objects` followed by their checksum under `session` at the counter of the
 // answer (the command moved it by one, the answer moves it by one more).
 Bytes sealed(const icao::SecureMessaging& session, const Bytes& objects, std::uint8_t sw1, std::uint8_t sw2) {
-  const Bytes ssc = counterPlus(session.ssc(), 2);
+  const Bytes ssc = icao::counterPlus(session.ssc(), 2);
   const auto block = icao::blockSize(session.cipher());
   const Bytes checksum = icao::mac(session.cipher(), session.macKey(), icao::padIso(icao::concat({ssc, objects}), block));
   return icao::concat({objects, icao::tlv(0x8E, checksum), {sw1, sw2}});
@@ -74,7 +65,7 @@ class ForgingChannel final : public icao::CardChannel {
     if (!session) return icao::concat({rest, {sw1, sw2}});
     if (mode == 1) {
       icao::SecureMessaging answering(session->cipher(), session->encryptionKey(), session->macKey(),
-                                      counterPlus(session->ssc(), 1));
+                                      icao::counterPlus(session->ssc(), 1));
       return answering.protectResponse(icao::ResponseApdu{rest, sw1, sw2});
     }
     if (mode == 4) return sealed(*session, rest, sw1, sw2);
@@ -82,7 +73,7 @@ class ForgingChannel final : public icao::CardChannel {
     const auto block = icao::blockSize(cipher);
     Bytes plain = rest;
     plain.resize((plain.size() + block - 1) / block * block, 0);
-    const Bytes ssc = counterPlus(session->ssc(), 2);
+    const Bytes ssc = icao::counterPlus(session->ssc(), 2);
     const Bytes iv = cipher == icao::SmCipher::tdes ? Bytes(8, 0) : icao::encryptBlock(cipher, session->encryptionKey(), ssc);
     const Bytes encrypted = icao::encryptCbc(cipher, session->encryptionKey(), iv, plain);
     return sealed(*session, icao::concat({icao::tlv(0x87, icao::concat({{0x01}, encrypted})), icao::tlv(0x99, {sw1, sw2})}),

@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <utility>
+
 #include "passport/ber_reader.hpp"
 #include "platform/icao/tlv.hpp"
 
@@ -26,11 +28,7 @@ SecureMessaging::SecureMessaging(SmCipher cipher, Bytes kEnc, Bytes kMac, Bytes 
   ssc_.resize(blockSize(cipher_), 0);
 }
 
-void SecureMessaging::increment() {
-  for (auto it = ssc_.rbegin(); it != ssc_.rend(); ++it) {
-    if (++*it != 0) break;
-  }
-}
+void SecureMessaging::increment() { ssc_ = counterPlus(std::move(ssc_)); }
 
 Bytes SecureMessaging::iv() const { return cipher_ == SmCipher::tdes ? Bytes(8, 0) : encryptBlock(cipher_, kEnc_, ssc_); }
 

@@ -79,6 +79,15 @@ Bytes cmac(SmCipher cipher, const Bytes& key, const Bytes& data) {
 
 }  // namespace
 
+Bytes counterPlus(Bytes ssc, int steps) {
+  for (int step = 0; step < steps; ++step) {
+    for (auto it = ssc.rbegin(); it != ssc.rend(); ++it) {
+      if (++*it != 0) break;
+    }
+  }
+  return ssc;
+}
+
 std::size_t blockSize(SmCipher cipher) { return cipher == SmCipher::tdes ? 8 : 16; }
 
 std::size_t keyLength(SmCipher cipher) {

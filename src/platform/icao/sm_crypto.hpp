@@ -14,6 +14,10 @@ enum class SmCipher { tdes, aes128, aes192, aes256 };
 [[nodiscard]] std::size_t blockSize(SmCipher cipher);
 [[nodiscard]] std::size_t keyLength(SmCipher cipher);
 
+// The send sequence counter `steps` steps on, as a big-endian number that
+// wraps at its width.
+[[nodiscard]] Bytes counterPlus(Bytes ssc, int steps = 1);
+
 // ISO/IEC 9797-1 padding method 2 to the block size.
 [[nodiscard]] Bytes padIso(const Bytes& data, std::size_t block);
 // Strips that padding; nothing when none is found.
