@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/cell_dots.hpp"
-#include "platform/mrz_pair_discriminant.hpp"
 
 namespace ardenlume::platform {
 namespace {
@@ -62,46 +61,6 @@ cv::Mat reducedTo(const cv::Mat& rendered, int width, int height) {
   if (!normaliseCell(pixels)) return {};
   return cv::Mat(1, width * height, CV_32F, pixels.data()).clone();
 }
-
-// A drawn glyph in one of the stroke weights, hairline to heavy dot gain
-// (ink is dark, so a dilation thins it).
-cv::Mat weighedDown(const cv::Mat& canvas, int weight) {
-  if (weight == 0) return canvas;
-  const int r = std::abs(weight);
-  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
-  cv::Mat weighted;
-  if (weight < 0) cv::dilate(canvas, weighted, kernel);
-  else cv::erode(canvas, weighted, kernel);
-  return weighted;
-}
-
-// A drawing sharp, soft, or coarse: drawn about seven pixels tall, as a
-// distant or cheap camera sees it.
-cv::Mat renderedAs(const cv::Mat& drawn, int look) {
-  cv::Mat rendered = drawn.clone();
-  if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), kDrawHeight / 10.0);
-  if (look == 2) {
-    cv::Mat small;
-    cv::resize(rendered, small, cv::Size(), 0.15, 0.15, cv::INTER_AREA);
-    cv::resize(small, rendered, rendered.size(), 0, 0, cv::INTER_LINEAR);
-  }
-  return rendered;
-}
-
-constexpr int glyphAt(char c) {
-  for (int g = 0; g < kMrzGlyphCount; ++g) {
-    if (kMrzGlyphs[g] == c) return g;
-  }
-  return -1;
-}
-
-// Glyph pairs correlation hardly tells apart, each settled by a
-// discriminant of its own: blur flattens one side of an O into a D or a G.
-// Pairs whose discriminant still errs on blurred prints, or whose settling
-// lets misreads elsewhere through (0 and O, G and Q, M and N, E and R, the
-// digits and the letters like them), are left to the checks.
-constexpr std::array<std::array<char, 2>, 6> kPairs = {
-    {{'O', 'D'}, {'H', 'M'}, {'G', 'O'}, {'B', 'O'}, {'D', 'S'}, {'Q', 'R'}}};
 
 // How far the finer look moves a close call's scores towards its own.
 constexpr float kFineWeight = 0.5F;
@@ -161,22 +120,31 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
     }
     out->kindHeightRatios_ = {static_cast<double>(inkBox("<").height) / capital.height,
                               letters / 26 / capital.height, digits / 10 / capital.height};
-    // Paper around the cell, for the cuts the pair discriminants learn from.
-    const cv::Rect grown(cell.x - advance / 2, cell.y - margin, cell.width + advance, cell.height + 2 * margin);
-    if ((grown & cv::Rect(0, 0, 4 * pad, 3 * pad)) != grown) return nullptr;
-    std::array<std::vector<cv::Mat>, kMrzGlyphCount> pairDrawn;
     for (int g = 0; g < kMrzGlyphCount; ++g) {
       const cv::Mat canvas = draw(std::string(1, kMrzGlyphs[g]));
-      const bool paired = std::any_of(kPairs.begin(), kPairs.end(), [&](const auto& p) {
-        return glyphAt(p[0]) == g || glyphAt(p[1]) == g;
-      });
+      // Stroke weights from hairline to heavy dot gain (ink is dark, so a
+      // dilation thins it), then sharp, soft and coarse renderings.
       int style = -1;
       for (int weight : kWeights) {
-        const cv::Mat weighted = weighedDown(canvas, weight);
+        cv::Mat weighted;
+        if (weight == 0) {
+          weighted = canvas;
+        } else {
+          const int r = std::abs(weight);
+          const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
+          if (weight < 0) cv::dilate(canvas, weighted, kernel);
+          else cv::erode(canvas, weighted, kernel);
+        }
         for (int look = 0; look < kLooks; ++look) {
           ++style;
-          const cv::Mat rendered = renderedAs(weighted(cell), look);
-          if (paired) pairDrawn[static_cast<std::size_t>(g)].push_back(renderedAs(weighted(grown), look));
+          cv::Mat rendered = weighted(cell).clone();
+          if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), kDrawHeight / 10.0);
+          if (look == 2) {
+            // Drawn about seven pixels tall, as a distant or cheap camera sees it.
+            cv::Mat small;
+            cv::resize(rendered, small, cv::Size(), 0.15, 0.15, cv::INTER_AREA);
+            cv::resize(small, rendered, rendered.size(), 0, 0, cv::INTER_LINEAR);
+          }
           cv::Mat reduced = reducedTo(rendered, kWidth, kHeight);
           if (reduced.empty()) continue;
           out->references_.push_back(reduced);
@@ -185,16 +153,6 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
           out->styleOf_.push_back(style);
         }
       }
-    }
-    const cv::Rect2d cellInGrown(cell.x - grown.x, cell.y - grown.y, cell.width, cell.height);
-    std::array<MrzGlyphWindows, kMrzGlyphCount> pairWindows;
-    for (std::size_t g = 0; g < pairDrawn.size(); ++g) {
-      if (!pairDrawn[g].empty()) pairWindows[g] = MrzGlyphWindows::cut(pairDrawn[g], cellInGrown, cv::Size(kWidth + 2, kHeight + 2));
-    }
-    for (const auto& [first, second] : kPairs) {
-      const int a = glyphAt(first), b = glyphAt(second);
-      auto learnt = MrzPairDiscriminant::learn(a, b, pairWindows[static_cast<std::size_t>(a)], pairWindows[static_cast<std::size_t>(b)]);
-      if (learnt) out->pairs_.push_back(std::move(*learnt));
     }
     return out;
   } catch (const cv::Exception&) {
@@ -324,30 +282,6 @@ MrzCellScores MrzGlyphClassifier::refine(const MrzCellScores& cell, const cv::Ma
     out[g] = top - ((1.0F - kFineWeight) * coarseShort + kFineWeight * fineShort);
   }
   return out;
-}
-
-MrzCellScores MrzGlyphClassifier::settlePair(const MrzCellScores& cell, const cv::Mat& window) const {
-  std::array<int, kMrzGlyphCount> order{};
-  std::iota(order.begin(), order.end(), 0);
-  std::partial_sort(order.begin(), order.begin() + 2, order.end(), [&](int a, int b) {
-    return cell[static_cast<std::size_t>(a)] > cell[static_cast<std::size_t>(b)];
-  });
-  const auto best = static_cast<std::size_t>(order[0]), next = static_cast<std::size_t>(order[1]);
-  if (cell[best] - cell[next] >= kPairWithin) return cell;
-  for (const MrzPairDiscriminant& pair : pairs_) {
-    const bool these = (pair.first() == order[0] && pair.second() == order[1]) ||
-                       (pair.first() == order[1] && pair.second() == order[0]);
-    if (!these) continue;
-    const auto side = pair.side(window);
-    if (!side || std::abs(*side) < kPairSure) return cell;
-    const auto favoured = static_cast<std::size_t>(*side > 0 ? pair.first() : pair.second());
-    const std::size_t other = favoured == best ? next : best;
-    MrzCellScores out = cell;
-    if (favoured == next) std::swap(out[best], out[next]);
-    out[other] = std::min(out[other], out[favoured] - kPairWithin);
-    return out;
-  }
-  return cell;
 }
 
 }  // namespace ardenlume::platform

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/mrz_glyphs.hpp"
-#include "platform/mrz_pair_discriminant.hpp"
 
 namespace ardenlume::platform {
 
@@ -60,14 +59,6 @@ class MrzGlyphClassifier {
   [[nodiscard]] MrzCellScores refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
                                      const Styles& styles = Styles().set()) const;
 
-  // A close call between two glyphs correlation hardly tells apart (an O
-  // and a D) settled by their own discriminant over `window` (as passed to
-  // classify), where it is sure: the glyph it favours leads the other by
-  // kPairWithin, taking the lead if it had not. Other cells stay as they are.
-  static constexpr float kPairWithin = 0.06F;
-  static constexpr double kPairSure = 5.0;
-  [[nodiscard]] MrzCellScores settlePair(const MrzCellScores& cell, const cv::Mat& window) const;
-
   // The font's advance over its capital height: cells are cut this wide for
   // their height, whatever pitch the printer used.
   [[nodiscard]] double cellAspect() const { return cellAspect_; }
@@ -87,7 +78,6 @@ class MrzGlyphClassifier {
   cv::Mat fineReferences_;
   std::vector<int> glyphOf_;
   std::vector<int> styleOf_;
-  std::vector<MrzPairDiscriminant> pairs_;
 };
 
 }  // namespace ardenlume::platform

@@ -400,8 +400,6 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
       cell[g] -= static_cast<float>(kHeightEvidence * std::min(1.0, off * off));
     }
   }
-  // Last, what is left between glyphs correlation hardly tells apart.
-  for (std::size_t i = 0; i < out.cells.size(); ++i) out.cells[i] = classifier.settlePair(out.cells[i], out.windows[i]);
   return out;
 }
 

@@ -2,9 +2,7 @@
 // depend on the batch it comes in, its place in it or the cells beside it.
 // A close call between glyphs that differ in one stroke is settled by the
 // finer look at the cell: the glyph drawn must come out ahead, and no score
-// may leave the scale the decoder's thresholds are set in. A close call
-// between glyphs correlation hardly tells apart (O and D) is settled by the
-// pair's discriminant, for the glyph drawn, by a lead the checks accept.
+// may leave the scale the decoder's thresholds are set in.
 
 #include "platform/mrz_glyph_classifier.hpp"
 
@@ -126,66 +124,6 @@ INSTANTIATE_TEST_SUITE_P(OneStrokeApart, SettlesACloseCall,
                          [](const auto& testInfo) {
                            return std::string(1, testInfo.param.printed) + "Behind" + testInfo.param.rival;
                          });
-
-// The window classify() compares: the finer cut brought down to its size.
-cv::Mat windowOf(char glyph, double blur) {
-  cv::Mat window;
-  cv::resize(fineWindowOf(glyph, blur), window, cv::Size(kWindowWidth, kWindowHeight), 0, 0, cv::INTER_AREA);
-  return window;
-}
-
-// The printed glyph a hair behind its rival.
-MrzCellScores closeCall(char printed, char rival) {
-  MrzCellScores cell;
-  cell.fill(0.3F);
-  cell[static_cast<std::size_t>(mrzGlyphIndex(rival))] = 0.9F;
-  cell[static_cast<std::size_t>(mrzGlyphIndex(printed))] = 0.89F;
-  return cell;
-}
-
-class SettlesAPair : public ::testing::TestWithParam<CloseCall> {};
-
-TEST_P(SettlesAPair, ForTheGlyphPrinted) {
-  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  const auto& call = GetParam();
-  const MrzCellScores cell = closeCall(call.printed, call.rival);
-  const auto settled = classifier()->settlePair(cell, windowOf(call.printed, call.blur));
-  const auto printed = static_cast<std::size_t>(mrzGlyphIndex(call.printed));
-  const auto rival = static_cast<std::size_t>(mrzGlyphIndex(call.rival));
-  // The printed glyph takes the rival's score, and the rival falls behind
-  // by the lead the decoder takes as clear.
-  EXPECT_EQ(settled[printed], 0.9F);
-  EXPECT_FLOAT_EQ(settled[rival], 0.9F - MrzGlyphClassifier::kPairWithin);
-  EXPECT_EQ(settled[static_cast<std::size_t>(mrzGlyphIndex('7'))], 0.3F);
-}
-
-INSTANTIATE_TEST_SUITE_P(AlmostAlike, SettlesAPair,
-                         ::testing::Values(CloseCall{'O', 'D', 2.0}, CloseCall{'D', 'O', 3.0},
-                                           CloseCall{'G', 'O', 2.0}, CloseCall{'O', 'B', 2.0},
-                                           CloseCall{'H', 'M', 2.0}, CloseCall{'M', 'H', 3.0}),
-                         [](const auto& testInfo) {
-                           return std::string(1, testInfo.param.printed) + "Behind" + testInfo.param.rival;
-                         });
-
-struct Untouched {
-  const char* name;
-  MrzCellScores cell;
-  cv::Mat window;
-};
-
-TEST(MrzGlyphClassifier, SettlesOnlyCloseCallsOfAPairItKnows) {
-  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  MrzCellScores clearLead = closeCall('O', 'D');
-  clearLead[static_cast<std::size_t>(mrzGlyphIndex('O'))] = 0.8F;
-  const std::vector<Untouched> cases = {
-      // A nought and an O are left to the checks.
-      {"nought behind O", closeCall('0', 'O'), windowOf('0', 2.0)},
-      {"lead already clear", clearLead, windowOf('O', 2.0)},
-      {"window of another size", closeCall('O', 'D'), cv::Mat(kWindowHeight, kWindowWidth - 1, CV_32F, cv::Scalar(90))},
-      {"flat window", closeCall('O', 'D'), cv::Mat(kWindowHeight, kWindowWidth, CV_32F, cv::Scalar(90))},
-  };
-  for (const auto& c : cases) EXPECT_EQ(classifier()->settlePair(c.cell, c.window), c.cell) << c.name;
-}
 
 TEST(MrzGlyphClassifier, AWindowOfTheWrongSizeLeavesTheCellAsItIs) {
   if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
