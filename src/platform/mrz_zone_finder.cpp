@@ -122,7 +122,7 @@ bool continues(const Run& a, const Run& b) {
 }
 
 // Long thin runs of marks in one binarisation of the half-size view, in its pixels.
-std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, double W, MrzPrintWeight weight) {
+std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, double W) {
   std::vector<MrzLineCandidate> out;
   // Upright runs taller than any character are page edges and the dark strip
   // beyond them; left in, they join every line they touch.
@@ -130,14 +130,8 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
   cv::morphologyEx(ink, upright, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, odd(0.05 * W))));
   const cv::Mat glyphInk = ink - upright;
   // Characters joined into lines; hairlines (edges, rules) opened away.
-  // Thin, faint print leaves a character only scattered pieces of its
-  // strokes at half size: thickened, they join into a line again.
-  const float thickened = weight == MrzPrintWeight::thin ? 2.0F : 0.0F;
-  cv::Mat thick;
-  if (weight == MrzPrintWeight::thin) cv::dilate(glyphInk, thick, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-  else thick = glyphInk;
   cv::Mat joined;
-  cv::morphologyEx(thick, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.03 * W), 1)));
+  cv::morphologyEx(glyphInk, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.03 * W), 1)));
   cv::morphologyEx(joined, joined, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, 3)));
   const InkMarks marks = inkMarks(joined);
   // The ends of every row of every run long enough to be a piece of a line:
@@ -206,8 +200,8 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
     if (pieces == 1 && !printed(runs[r])) continue;
     MrzLineCandidate line;
     line.centre = box.center;
-    line.length = box.size.width - thickened;
-    line.height = box.size.height - thickened;
+    line.length = box.size.width;
+    line.height = box.size.height;
     line.angleDegrees = box.angle;
     out.push_back(line);
   }
@@ -261,8 +255,62 @@ std::vector<MrzLineCandidate> withLostEndsRestored(const std::vector<MrzLineCand
   return out;
 }
 
-// Groups of lines that may make a zone, in the order they are tried.
-std::vector<std::vector<std::size_t>> zoneGroups(const std::vector<MrzLineCandidate>& lines) {
+}  // namespace
+
+MrzLineReadings::MrzLineReadings(cv::Mat grey, const MrzGlyphClassifier& classifier)
+    : grey_(std::move(grey)), classifier_(classifier) {}
+
+const std::optional<MrzLineRead>& MrzLineReadings::of(const MrzLineCandidate& line) {
+  const auto same = [&](const auto& taken) {
+    const MrzLineCandidate& other = taken.first;
+    return other.centre == line.centre && other.length == line.length && other.height == line.height &&
+           other.angleDegrees == line.angleDegrees;
+  };
+  if (const auto it = std::find_if(taken_.begin(), taken_.end(), same); it != taken_.end()) return it->second;
+  return taken_.emplace_back(line, readMrzLine(grey_, line, classifier_)).second;
+}
+
+std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey) {
+  std::vector<MrzLineCandidate> out;
+  if (grey.empty() || grey.type() != CV_8UC1) return out;
+  const double factor = grey.cols > 480 ? 0.5 : 1.0;
+  cv::Mat small;
+  if (factor < 1) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
+  else small = grey;
+  const double W = small.cols;
+  // Dark marks narrower and lower than the kernel: print, whatever the light.
+  cv::Mat print;
+  cv::morphologyEx(small, print, cv::MORPH_BLACKHAT,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.06 * W), odd(0.045 * W))));
+  // One threshold for the whole picture drops faint or thin print next to a
+  // dark photo; one against the strongest print nearby keeps it. Lines found
+  // either way are candidates.
+  cv::Mat globalInk;
+  cv::threshold(print, globalInk, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  cv::Mat nearby;
+  cv::dilate(print, nearby, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.12 * W), odd(0.05 * W))));
+  cv::max(nearby, kFaintestPrint, nearby);
+  cv::Mat localInk;
+  cv::compare(print, nearby * 0.4, localInk, cv::CMP_GT);
+  out = linesIn(globalInk | localInk, print, W);
+  for (auto& line : out) {
+    line.centre *= static_cast<float>(1 / factor);
+    // The run's outline hugs the characters only roughly at half size.
+    line.length = static_cast<float>(line.length / factor);
+    line.height = static_cast<float>(line.height / factor);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.centre.y < b.centre.y; });
+  return out;
+}
+
+std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
+                                   const MrzZoneBudget& budget) {
+  MrzLineReadings readings(grey, classifier);
+  return findMrzZone(readings, budget);
+}
+
+std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudget& budget) {
+  const auto lines = withLostEndsRestored(findMrzLineCandidates(readings.picture()));
   // Groups of consecutive matching lines: three-line zones first (a third
   // line that is not part of a two-line zone fails to read as one), then
   // pairs, the longest and lowest first.
@@ -289,72 +337,6 @@ std::vector<std::vector<std::size_t>> zoneGroups(const std::vector<MrzLineCandid
     return lines[a[1]].centre.y > lines[b[1]].centre.y;
   });
   groups.insert(groups.end(), pairs.begin(), pairs.end());
-  return groups;
-}
-
-}  // namespace
-
-MrzLineReadings::MrzLineReadings(cv::Mat grey, const MrzGlyphClassifier& classifier)
-    : grey_(std::move(grey)), classifier_(classifier) {}
-
-const std::optional<MrzLineRead>& MrzLineReadings::of(const MrzLineCandidate& line) {
-  const auto same = [&](const auto& taken) {
-    const MrzLineCandidate& other = taken.first;
-    return other.centre == line.centre && other.length == line.length && other.height == line.height &&
-           other.angleDegrees == line.angleDegrees;
-  };
-  if (const auto it = std::find_if(taken_.begin(), taken_.end(), same); it != taken_.end()) return it->second;
-  return taken_.emplace_back(line, readMrzLine(grey_, line, classifier_)).second;
-}
-
-std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey, MrzPrintWeight weight) {
-  std::vector<MrzLineCandidate> out;
-  if (grey.empty() || grey.type() != CV_8UC1) return out;
-  const double factor = grey.cols > 480 ? 0.5 : 1.0;
-  cv::Mat small;
-  if (factor < 1) cv::resize(grey, small, cv::Size(), factor, factor, cv::INTER_AREA);
-  else small = grey;
-  const double W = small.cols;
-  // Dark marks narrower and lower than the kernel: print, whatever the light.
-  cv::Mat print;
-  cv::morphologyEx(small, print, cv::MORPH_BLACKHAT,
-                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.06 * W), odd(0.045 * W))));
-  // One threshold for the whole picture drops faint or thin print next to a
-  // dark photo; one against the strongest print nearby keeps it. Lines found
-  // either way are candidates.
-  cv::Mat globalInk;
-  cv::threshold(print, globalInk, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  cv::Mat nearby;
-  cv::dilate(print, nearby, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(odd(0.12 * W), odd(0.05 * W))));
-  cv::max(nearby, kFaintestPrint, nearby);
-  cv::Mat localInk;
-  cv::compare(print, nearby * 0.4, localInk, cv::CMP_GT);
-  out = linesIn(globalInk | localInk, print, W, weight);
-  for (auto& line : out) {
-    line.centre *= static_cast<float>(1 / factor);
-    // The run's outline hugs the characters only roughly at half size.
-    line.length = static_cast<float>(line.length / factor);
-    line.height = static_cast<float>(line.height / factor);
-  }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.centre.y < b.centre.y; });
-  return out;
-}
-
-std::optional<MrzZone> findMrzZone(const cv::Mat& grey, const MrzGlyphClassifier& classifier,
-                                   const MrzZoneBudget& budget) {
-  MrzLineReadings readings(grey, classifier);
-  return findMrzZone(readings, budget);
-}
-
-std::optional<MrzZone> findMrzZone(MrzLineReadings& readings, const MrzZoneBudget& budget) {
-  auto lines = withLostEndsRestored(findMrzLineCandidates(readings.picture()));
-  auto groups = zoneGroups(lines);
-  // Only where no zone-like lines show is the print taken for thin: thickening
-  // it would also join usual print to what lies near it.
-  if (groups.empty()) {
-    lines = withLostEndsRestored(findMrzLineCandidates(readings.picture(), MrzPrintWeight::thin));
-    groups = zoneGroups(lines);
-  }
   if (groups.empty()) return std::nullopt;
   if (budget.locateOnly && groups.front().size() == lines.size()) {
     MrzZone zone;

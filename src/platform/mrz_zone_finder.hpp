@@ -53,13 +53,9 @@ class MrzLineReadings {
   std::deque<std::pair<MrzLineCandidate, std::optional<MrzLineRead>>> taken_;
 };
 
-// How heavily the zone is taken to be printed when its lines are looked for.
-enum class MrzPrintWeight { usual, thin };
-
 // Lines that look like a zone's, before any is read: long, thin, with the
 // texture of characters (page and card edges, stripes and rules have none).
-[[nodiscard]] std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey,
-                                                                  MrzPrintWeight weight = MrzPrintWeight::usual);
+[[nodiscard]] std::vector<MrzLineCandidate> findMrzLineCandidates(const cv::Mat& grey);
 
 // The zone that decodes, else the most zone-like group of lines; nothing
 // when no group of lines looks like one. When only locating and a single

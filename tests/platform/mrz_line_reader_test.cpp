@@ -15,12 +15,6 @@
 #include "extensions/image_helpers.hpp"
 #include "platform/opencv_image.hpp"
 
-#ifndef INK_PALE
-#define INK_PALE 185
-#endif
-#ifndef INK_THIN
-#define INK_THIN 4
-#endif
 namespace ardenlume::platform {
 namespace {
 
@@ -42,25 +36,20 @@ MrzLineReader& reader() {
 }
 
 // Zones are drawn at 9 pixels per millimetre, characters 2.54 mm apart.
-constexpr double kPixelsPerMm = 9;
+constexpr double kPixelsPerMm = 9, kPitch = 2.54 * kPixelsPerMm;
 
 enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove, tableBesideTheLines };
 
 // How the zone is printed: evenly; so bold, with the lines so close, that
 // little paper is left between them; with a few characters of the first line
-// so faint that they vanish into the paper and leave a gap; with the end
-// or the start of the last line vanished so; or all of it in hairline
-// strokes, on a page seen smaller, that break up when it is looked at small.
-enum class Ink { even, boldAndClose, fadedRun, fadedEnd, fadedStart, hairline };
-
-// Pixels per millimetre and per character of a page printed so.
-double pixelsPerMm(Ink ink) { return ink == Ink::hairline ? 7 : kPixelsPerMm; }
-double pitchOf(Ink ink) { return 2.54 * pixelsPerMm(ink); }
+// so faint that they vanish into the paper and leave a gap; or with the end
+// or the start of the last line vanished so.
+enum class Ink { even, boldAndClose, fadedRun, fadedEnd, fadedStart };
 
 // A pale page with the zone drawn at 9 pixels per millimetre, its lines
 // `gapMm` apart (as the ink has them when 0), and clutter near it.
 ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even, double gapMm = 0) {
-  const double ppm = pixelsPerMm(ink), pitch = pitchOf(ink);
+  const double ppm = kPixelsPerMm, pitch = kPitch;
   cv::Mat image(static_cast<int>(40 * ppm), static_cast<int>(125 * ppm), CV_8UC3, cv::Scalar(232, 240, 236));
   auto font = cv::freetype::createFreeType2();
   font->loadFontData(devkit::ocrbFontPath().string(), 0);
@@ -110,8 +99,6 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = 
                {static_cast<int>(6 * ppm) + width, static_cast<int>(top - 4 * ppm)}, cv::Scalar(20, 20, 20), 2);
       break;
   }
-  // Paper spread over the strokes' edges leaves hairlines.
-  if (ink == Ink::hairline) cv::dilate(image, image, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
   cv::GaussianBlur(image, image, cv::Size(0, 0), 0.8);
   return imageFromMat(image);
 }
@@ -173,7 +160,7 @@ TEST_P(LocatesTheZone, WithEveryLine) {
   const auto zone = findMrzZone(greyMat(matView(*image)), *MrzGlyphClassifier::create(MrzGlyphClassifier::findFont()), locating);
   ASSERT_TRUE(zone);
   ASSERT_EQ(zone->lines.size(), c.lines.size());
-  for (const auto& line : zone->lines) EXPECT_GT(line.length, 0.9 * static_cast<double>(c.lines[0].size()) * pitchOf(c.ink));
+  for (const auto& line : zone->lines) EXPECT_GT(line.length, 0.9 * static_cast<double>(c.lines[0].size()) * kPitch);
 }
 
 INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
@@ -184,9 +171,7 @@ INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
                                            ZoneCase{"FadedEndOfThePassportNumberLine", kTd3, Clutter::none, Ink::fadedEnd},
                                            ZoneCase{"FadedEndOfTheCardNameLine", kTd1, Clutter::none, Ink::fadedEnd},
                                            ZoneCase{"FadedEndOfTheVisaNumberLine", kMrvB, Clutter::none, Ink::fadedEnd},
-                                           ZoneCase{"FadedStartOfThePassportNumberLine", kTd3, Clutter::none, Ink::fadedStart},
-                                           ZoneCase{"HairlinePassportLines", kTd3, Clutter::none, Ink::hairline},
-                                           ZoneCase{"HairlineVisaLines", kMrvB, Clutter::none, Ink::hairline}),
+                                           ZoneCase{"FadedStartOfThePassportNumberLine", kTd3, Clutter::none, Ink::fadedStart}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A line that faint characters broke in two is found whole, as long as
