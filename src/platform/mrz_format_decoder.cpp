@@ -248,6 +248,9 @@ class Decoder {
     if (verdicts) {
       verdicts->text = text_;
       verdicts->confirmed = covered_;
+      const auto& kinds = layoutOf(format_).kinds;
+      const auto lines = static_cast<std::ptrdiff_t>(std::min(kinds.size(), text_.size()));
+      verdicts->kinds.assign(kinds.begin(), kinds.begin() + lines);
     }
     if (!passed) return std::nullopt;
     MrzZoneText out;

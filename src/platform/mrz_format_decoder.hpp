@@ -55,11 +55,13 @@ struct MrzZoneText {
 };
 
 // What decoding made of each cell, whether or not the zone decoded: the
-// glyph chosen, and whether a check digit that held (or the state codes and
-// the name's padding) vouches for it.
+// glyph chosen, whether a check digit that held (or the state codes and the
+// name's padding) vouches for it, and what its position holds (A letters or
+// filler, N digits, C a check digit, S the sex, X anything).
 struct MrzCellVerdicts {
   std::vector<std::string> text;
   std::vector<std::vector<bool>> confirmed;
+  std::vector<std::string> kinds;
 };
 
 // The zone's text when the lines form a zone whose checked fields all hold,

@@ -25,8 +25,41 @@ constexpr float kCloseCall = 0.02F;
 constexpr float kClearPreference = 0.03F;
 // A glyph read no closer than this to a rival is looked at for it.
 constexpr float kRivalWithin = 0.06F;
+// Where a document number or optional data may hold a digit or a letter,
+// a digit and the letter drawn much like it (0 and O, 8 and S, 5 and S) are
+// told apart by the zone's own digits when the references lead by less
+// than this: how a print's dot gain and stroke weight round a nought or
+// square an O differs from one document to the next, and the check digits
+// weigh such pairs alike often enough (0 and O twice at weights 7 and 3).
+constexpr float kLookalikeWithin = 0.15F;
+// A digit cell matches the zone's other cells of that digit about as well
+// as they match one another, its lookalike letter some 0.05 to 0.1 less:
+// halfway, a cell counts for the digit.
+constexpr float kLookalikeHalfway = 0.04F;
+// How much the match with the letter's own cells, where the zone has them,
+// weighs beside that.
+constexpr float kLookalikeLetterWeight = 0.5F;
 
 using Pixels = std::vector<float>;
+
+// The glyph of the other kind (digit or letter) a glyph is most easily
+// taken for, or -1.
+int lookalikeOf(int glyph) {
+  switch (kMrzGlyphs[glyph]) {
+    case '0': return mrzGlyphIndex('O');
+    case 'O': return mrzGlyphIndex('0');
+    case '8': return mrzGlyphIndex('S');
+    case 'S': return mrzGlyphIndex('8');
+    case '5': return mrzGlyphIndex('S');
+    default: return -1;
+  }
+}
+
+bool isDigit(int glyph) { return glyph < 10; }
+
+// Whether a position's kind rules out a glyph's lookalike: digits where
+// digits stand (dates, check digits), letters in names and codes.
+bool kindVouches(char kind, int glyph) { return isDigit(glyph) ? kind == 'N' || kind == 'C' : kind == 'A'; }
 
 // The cell moved by (dx, dy) within its window, zero mean and unit length;
 // empty when the window is not a comparison window or the cell is flat.
@@ -79,6 +112,10 @@ std::pair<int, int> topTwo(const MrzCellScores& cell) {
   return {order[0], order[1]};
 }
 
+char kindAt(const MrzCellVerdicts& verdicts, std::size_t line, std::size_t index) {
+  return line < verdicts.kinds.size() && index < verdicts.kinds[line].size() ? verdicts.kinds[line][index] : 'X';
+}
+
 struct Exemplar {
   cv::Mat window;
   Pixels centred;
@@ -98,7 +135,11 @@ class Exemplars {
         const int glyph = vouched ? mrzGlyphIndex(verdicts.text[l][i])
                           : score(cell, a) >= kStrongScore && score(cell, a) - score(cell, b) >= kWideLead ? a
                                                                                                          : -1;
-        if (glyph >= 0) found[static_cast<std::size_t>(glyph)].emplace_back(vouched, score(cell, glyph), &lines[l].windows[i]);
+        if (glyph < 0) continue;
+        // Where either kind may stand, neither a check digit nor the
+        // references tell a glyph from its lookalike for sure.
+        if (lookalikeOf(glyph) >= 0 && !kindVouches(kindAt(verdicts, l, i), glyph)) continue;
+        found[static_cast<std::size_t>(glyph)].emplace_back(vouched, score(cell, glyph), &lines[l].windows[i]);
       }
     }
     for (std::size_t g = 0; g < found.size(); ++g) {
@@ -148,6 +189,21 @@ class Exemplars {
   std::array<std::optional<float>, kMrzGlyphCount> cohesion_;
 };
 
+// Where a digit or a letter may stand, the lead between a digit and its
+// lookalike letter as the zone's own digits (and letters, where it has
+// them) tell it; false when the zone shows too few of the digit.
+bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vector<Pixels>& shifts,
+                    Exemplars& exemplars) {
+  if (shifts.empty() || !exemplars.has(digit, 2)) return false;
+  const float likeDigits = exemplars.match(shifts, digit);
+  float lead = score(cell, digit) - score(cell, letter) + likeDigits - exemplars.cohesion(digit) + kLookalikeHalfway;
+  if (exemplars.has(letter)) lead += kLookalikeLetterWeight * (likeDigits - exemplars.match(shifts, letter));
+  const float top = std::max(score(cell, digit), score(cell, letter));
+  cell[static_cast<std::size_t>(lead > 0 ? digit : letter)] = top;
+  cell[static_cast<std::size_t>(lead > 0 ? letter : digit)] = top - std::abs(lead);
+  return true;
+}
+
 // The lines' scores with each doubtful cell's lead moved the way the zone's
 // own glyphs point; cells without exemplars of both candidates stay as they are.
 std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lines, const MrzCellVerdicts& verdicts) {
@@ -156,9 +212,17 @@ std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lin
   std::optional<Exemplars> exemplars;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].cells.size() && i < lines[l].windows.size(); ++i) {
-      if (verdicts.confirmed[l][i]) continue;
       auto& cell = out[l][i];
       const int read = mrzGlyphIndex(verdicts.text[l][i]);
+      // Digit or letter: looked at even where a check digit held.
+      const int lookalike = read >= 0 ? lookalikeOf(read) : -1;
+      if (lookalike >= 0 && kindAt(verdicts, l, i) == 'X' &&
+          score(cell, read) - score(cell, lookalike) < kLookalikeWithin) {
+        if (!exemplars) exemplars.emplace(lines, verdicts);
+        const int digit = isDigit(read) ? read : lookalike, letter = isDigit(read) ? lookalike : read;
+        if (judgeLookalike(cell, digit, letter, shiftsOf(lines[l].windows[i]), *exemplars)) continue;
+      }
+      if (verdicts.confirmed[l][i]) continue;
       const auto [a, b] = topTwo(cell);
       if (read < 0 || score(cell, a) - score(cell, b) >= kRivalWithin) continue;
       if (!exemplars) exemplars.emplace(lines, verdicts);

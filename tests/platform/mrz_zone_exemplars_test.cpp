@@ -122,6 +122,42 @@ INSTANTIATE_TEST_SUITE_P(OwnPrint, ZonePrintGuards,
                                            GuardCase{"OUnlikeTheNoughtsRead", 'O', false}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+struct LookalikeCase {
+  const char* name;
+  char printed;             // at both places
+  float oScore, zeroScore;  // against the references
+};
+
+void PrintTo(const LookalikeCase& c, std::ostream* os) { *os << c.name; }
+
+class ZoneDigitsTell : public ::testing::TestWithParam<LookalikeCase> {};
+
+// A document number with noughts (or Os) at two places the digits weigh 7
+// and 3: whichever way both are read, the number's digit and the overall one
+// hold. The zone's dates show its noughts, its name its Os.
+TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
+  const auto& c = GetParam();
+  const std::vector<std::string> noughts = {kHannaTd3[0], "00AB123450UTO7408122F1204159ZE184226B<<<<<12"};
+  auto ohs = noughts;
+  ohs[1].replace(0, 2, "OO");
+  const auto& truth = c.printed == '0' ? noughts : ohs;
+  auto zone = zoneOf(truth);
+  for (const std::size_t index : {0U, 1U}) closeCall(zone, 1, index, c.printed, 'O', c.oScore, '0', c.zeroScore);
+  const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
+  const auto byReferences = decodeMrz(scores);
+  ASSERT_TRUE(byReferences) << c.name;
+  EXPECT_EQ(byReferences->lines, c.oScore > c.zeroScore ? ohs : noughts) << c.name << ": the digits pass either way";
+  const auto text = decodeMrzZone(zone);
+  ASSERT_TRUE(text) << c.name;
+  EXPECT_EQ(text->lines, truth) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
+                         ::testing::Values(LookalikeCase{"NoughtsScoredAsOs", '0', 0.93F, 0.88F},
+                                           LookalikeCase{"OsScoredAsNoughts", 'O', 0.88F, 0.92F},
+                                           LookalikeCase{"OsScoredAsOs", 'O', 0.93F, 0.88F}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 struct UnjudgedCase {
   const char* name;
   char printed, read, rival;
