@@ -38,6 +38,22 @@ bool samePicture(const cv::Mat& a, const cv::Mat& b) {
   return covariance / (deviationA[0] * deviationB[0]) > kSamePicture;
 }
 
+// Whether a line reaches out of the picture by more than a twentieth of its
+// height (what fitting its box may be out by): the bottom line of a page
+// pushed past the cut-out's edge shows only the tops of its characters,
+// which match other glyphs well enough to read as a number that passes its
+// digit.
+bool clippedByEdge(const MrzLineCandidate& line, cv::Size picture) {
+  constexpr float kOutAtMost = 0.05F;
+  cv::Point2f corners[4];
+  line.box().points(corners);
+  const float allowed = kOutAtMost * line.height;
+  return std::any_of(std::begin(corners), std::end(corners), [&](const cv::Point2f& c) {
+    return c.x < -allowed || c.y < -allowed || c.x > static_cast<float>(picture.width) + allowed ||
+           c.y > static_cast<float>(picture.height) + allowed;
+  });
+}
+
 }  // namespace
 
 MrzLineReader::MrzLineReader(const std::filesystem::path& fontFile, MrzZoneBudget budget)
@@ -123,6 +139,8 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     }
     if (zone) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
+      const auto clipped = [&](const MrzLineCandidate& line) { return clippedByEdge(line, size); };
+      if (std::any_of(zone->lines.begin(), zone->lines.end(), clipped)) zone->text.reset();
     }
   } catch (const cv::Exception& e) {
     return completion({e.what(), std::nullopt});

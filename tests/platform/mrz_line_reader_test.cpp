@@ -343,6 +343,46 @@ TEST(MrzLineReader, TextReadWhileLocatingStandsOnlyForItsOwnBand) {
   EXPECT_EQ(read(own), kTd3);
 }
 
+struct EdgeCase {
+  const char* name;
+  double tiltDegrees;         // the page turned, its left end down
+  double cutBelowBaselineMm;  // where the picture ends, from the last line's lowest baseline
+  bool read;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+// A page pushed past the cut-out's lower edge: the last line's characters
+// lose their feet, and what is left of them is not read. Tilted and cut
+// through the feet at its left end, L8 reads as FM: a document number that
+// passes its digit and the overall one.
+TEST_P(PictureEdge, CutsTheLastLine) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto& c = GetParam();
+  const auto drawn = page(kTd3, Clutter::none);
+  const cv::Mat flat = matView(*drawn);
+  const cv::Point2f centre(static_cast<float>(flat.cols) / 2, static_cast<float>(flat.rows) / 2);
+  const cv::Mat turn = cv::getRotationMatrix2D(centre, c.tiltDegrees, 1.0);
+  cv::Mat turned;
+  cv::warpAffine(flat, turned, turn, flat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  // The last line's baseline at its left end, where a left-down tilt puts it lowest.
+  const double baseline = 16 * kPixelsPerMm + 4.4 * kPixelsPerMm, left = 6 * kPixelsPerMm;
+  const double lowest = turn.at<double>(1, 0) * left + turn.at<double>(1, 1) * baseline + turn.at<double>(1, 2);
+  const int rows = static_cast<int>(lowest + c.cutBelowBaselineMm * kPixelsPerMm);
+  const auto lines = read(imageFromMat(turned(cv::Rect(0, 0, turned.cols, rows)).clone()));
+  EXPECT_EQ(lines, c.read ? kTd3 : std::vector<std::string>{}) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, PictureEdge,
+                         ::testing::Values(EdgeCase{"LevelJustBelowTheLine", 0, 0.3, true},
+                                           EdgeCase{"LevelThroughTheMiddle", 0, -1.2, false},
+                                           EdgeCase{"TiltedJustBelowTheLine", 3.5, 0.3, true},
+                                           EdgeCase{"TiltedThroughTheFeetAtOneEnd", 3.5, -0.6, false},
+                                           EdgeCase{"SteeperThroughTheFeetAtOneEnd", 5, -0.8, false}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 TEST(MrzLineReader, APageWithoutAZoneReadsNothing) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   cv::Mat blank(300, 900, CV_8UC3, cv::Scalar(235, 235, 235));
