@@ -112,6 +112,12 @@ std::pair<int, int> topTwo(const MrzCellScores& cell) {
   return {order[0], order[1]};
 }
 
+// The middle of some values (the upper of the two middle ones); not empty.
+float middleOf(std::vector<float> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 char kindAt(const MrzCellVerdicts& verdicts, std::size_t line, std::size_t index) {
   return line < verdicts.kinds.size() && index < verdicts.kinds[line].size() ? verdicts.kinds[line][index] : 'X';
 }
@@ -178,15 +184,29 @@ class Exemplars {
       const auto& own = of_[static_cast<std::size_t>(glyph)];
       std::vector<float> closest;
       for (std::size_t k = 0; k < own.size(); ++k) closest.push_back(match(shiftsOf(own[k].window), glyph, k));
-      std::nth_element(closest.begin(), closest.begin() + static_cast<std::ptrdiff_t>(closest.size() / 2), closest.end());
-      known = closest[closest.size() / 2];
+      known = middleOf(closest);
     }
     return *known;
+  }
+
+  // How closely cells of one glyph match one another in this zone, over the
+  // glyphs it shows at least twice (the middle of theirs); nothing when it
+  // shows none twice.
+  [[nodiscard]] std::optional<float> typicalCohesion() {
+    if (!typicalCohesion_) {
+      std::vector<float> all;
+      for (int g = 0; g < kMrzGlyphCount; ++g) {
+        if (has(g, 2)) all.push_back(cohesion(g));
+      }
+      typicalCohesion_ = all.empty() ? std::nullopt : std::optional<float>(middleOf(all));
+    }
+    return *typicalCohesion_;
   }
 
  private:
   std::array<std::vector<Exemplar>, kMrzGlyphCount> of_;
   std::array<std::optional<float>, kMrzGlyphCount> cohesion_;
+  std::optional<std::optional<float>> typicalCohesion_;
 };
 
 // Where a digit or a letter may stand, the lead between a digit and its
@@ -194,9 +214,12 @@ class Exemplars {
 // them) tell it; false when the zone shows too few of the digit.
 bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vector<Pixels>& shifts,
                     Exemplars& exemplars) {
-  if (shifts.empty() || !exemplars.has(digit, 2)) return false;
+  if (shifts.empty() || !exemplars.has(digit)) return false;
+  // With a single cell of the digit, how closely the zone's glyphs match their own kind stands in.
+  const std::optional<float> cohesion = exemplars.has(digit, 2) ? exemplars.cohesion(digit) : exemplars.typicalCohesion();
+  if (!cohesion) return false;
   const float likeDigits = exemplars.match(shifts, digit);
-  float lead = score(cell, digit) - score(cell, letter) + likeDigits - exemplars.cohesion(digit) + kLookalikeHalfway;
+  float lead = score(cell, digit) - score(cell, letter) + likeDigits - *cohesion + kLookalikeHalfway;
   if (exemplars.has(letter)) lead += kLookalikeLetterWeight * (likeDigits - exemplars.match(shifts, letter));
   const float top = std::max(score(cell, digit), score(cell, letter));
   cell[static_cast<std::size_t>(lead > 0 ? digit : letter)] = top;

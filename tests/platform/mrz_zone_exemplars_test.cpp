@@ -126,6 +126,8 @@ struct LookalikeCase {
   const char* name;
   char printed;             // at both places
   float oScore, zeroScore;  // against the references
+  // The zone's only other nought is a check digit.
+  bool singleNought = false;
 };
 
 void PrintTo(const LookalikeCase& c, std::ostream* os) { *os << c.name; }
@@ -134,10 +136,12 @@ class ZoneDigitsTell : public ::testing::TestWithParam<LookalikeCase> {};
 
 // A document number with noughts (or Os) at two places the digits weigh 7
 // and 3: whichever way both are read, the number's digit and the overall one
-// hold. The zone's dates show its noughts, its name its Os.
+// hold. The zone's dates and check digits show its noughts, its name its Os.
 TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
   const auto& c = GetParam();
-  const std::vector<std::string> noughts = {kHannaTd3[0], "00AB123450UTO7408122F1204159ZE184226B<<<<<12"};
+  const std::vector<std::string> noughts = {kHannaTd3[0], c.singleNought
+                                                              ? "00AB123450UTO7418123F1214172ZE184226B<<<<<14"
+                                                              : "00AB123450UTO7408122F1204159ZE184226B<<<<<12"};
   auto ohs = noughts;
   ohs[1].replace(0, 2, "OO");
   const auto& truth = c.printed == '0' ? noughts : ohs;
@@ -155,7 +159,9 @@ TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
 INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
                          ::testing::Values(LookalikeCase{"NoughtsScoredAsOs", '0', 0.93F, 0.88F},
                                            LookalikeCase{"OsScoredAsNoughts", 'O', 0.88F, 0.92F},
-                                           LookalikeCase{"OsScoredAsOs", 'O', 0.93F, 0.88F}),
+                                           LookalikeCase{"OsScoredAsOs", 'O', 0.93F, 0.88F},
+                                           LookalikeCase{"NoughtsScoredAsOsBesideASingleNought", '0', 0.93F, 0.88F, true},
+                                           LookalikeCase{"OsScoredAsNoughtsBesideASingleNought", 'O', 0.88F, 0.92F, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct UnjudgedCase {
