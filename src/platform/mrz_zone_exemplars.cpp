@@ -215,8 +215,10 @@ class Exemplars {
 bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vector<Pixels>& shifts,
                     Exemplars& exemplars) {
   if (shifts.empty() || !exemplars.has(digit)) return false;
-  // With a single cell of the digit, how closely the zone's glyphs match their own kind stands in.
-  const std::optional<float> cohesion = exemplars.has(digit, 2) ? exemplars.cohesion(digit) : exemplars.typicalCohesion();
+  // With a single cell of the digit, how closely the zone's glyphs match
+  // their own kind stands in.
+  const std::optional<float> cohesion =
+      exemplars.has(digit, 2) ? exemplars.cohesion(digit) : exemplars.typicalCohesion();
   if (!cohesion) return false;
   const float likeDigits = exemplars.match(shifts, digit);
   float lead = score(cell, digit) - score(cell, letter) + likeDigits - *cohesion + kLookalikeHalfway;

@@ -160,8 +160,10 @@ INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
                          ::testing::Values(LookalikeCase{"NoughtsScoredAsOs", '0', 0.93F, 0.88F},
                                            LookalikeCase{"OsScoredAsNoughts", 'O', 0.88F, 0.92F},
                                            LookalikeCase{"OsScoredAsOs", 'O', 0.93F, 0.88F},
-                                           LookalikeCase{"NoughtsScoredAsOsBesideASingleNought", '0', 0.93F, 0.88F, true},
-                                           LookalikeCase{"OsScoredAsNoughtsBesideASingleNought", 'O', 0.88F, 0.92F, true}),
+                                           LookalikeCase{"NoughtsScoredAsOsBesideASingleNought", '0', 0.93F, 0.88F,
+                                                         true},
+                                           LookalikeCase{"OsScoredAsNoughtsBesideASingleNought", 'O', 0.88F, 0.92F,
+                                                         true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct UnjudgedCase {
