@@ -248,9 +248,7 @@ class Decoder {
     if (verdicts) {
       verdicts->text = text_;
       verdicts->confirmed = covered_;
-      const auto& kinds = layoutOf(format_).kinds;
-      const auto lines = static_cast<std::ptrdiff_t>(std::min(kinds.size(), text_.size()));
-      verdicts->kinds.assign(kinds.begin(), kinds.begin() + lines);
+      verdicts->kinds = layoutOf(format_).kinds;  // a decoded zone has all its lines
     }
     if (!passed) return std::nullopt;
     MrzZoneText out;
