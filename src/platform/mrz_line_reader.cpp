@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "platform/opencv_image.hpp"
 
@@ -52,6 +54,46 @@ bool clippedByEdge(const MrzLineCandidate& line, cv::Size picture) {
     return c.x < -allowed || c.y < -allowed || c.x > static_cast<float>(picture.width) + allowed ||
            c.y > static_cast<float>(picture.height) + allowed;
   });
+}
+
+// Whether a line's strokes run into an edge of the picture. Cut through its
+// feet on a level page, a line's box shrinks to what is left of the ink and
+// stays inside the picture, and ZE18 reads as 7P1R, which passes both
+// digits; the picture's last row then crosses its strokes where the box
+// comes close to it.
+bool inkAtEdge(const cv::Mat& grey, const MrzLineCandidate& line) {
+  // Nearer the edge than this (in line heights) a line may be cut; a line
+  // just clear of it is a little further, and no ink of its own reaches it.
+  constexpr float kNear = 0.25F;
+  // Strokes cut across darken a quarter of the stretch where the box comes
+  // that close; a blurred line just clear of the edge, up to a seventh.
+  constexpr double kInkShare = 0.2;
+  if (grey.type() != CV_8UC1 || grey.empty()) return false;
+  const cv::Rect box = cv::Rect(line.box().boundingRect()) & cv::Rect(0, 0, grey.cols, grey.rows);
+  if (box.empty()) return false;
+  cv::Mat binary;
+  const double ink = cv::threshold(grey(box), binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  std::vector<cv::Point2f> outline(4);
+  line.box().points(outline.data());
+  const float near = kNear * line.height;
+  int looked = 0, dark = 0;
+  const auto look = [&](int x, int y, cv::Point2f toEdge) {
+    // Only where the box comes within `near` of the edge pixel.
+    const cv::Point2f at(static_cast<float>(x), static_cast<float>(y));
+    if (cv::pointPolygonTest(outline, at - toEdge * near, false) < 0) return;
+    ++looked;
+    dark += grey.at<std::uint8_t>(y, x) <= ink ? 1 : 0;
+  };
+  for (int x = box.x; x < box.br().x; ++x) {
+    look(x, 0, {0, -1});
+    look(x, grey.rows - 1, {0, 1});
+  }
+  for (int y = box.y; y < box.br().y; ++y) {
+    look(0, y, {-1, 0});
+    look(grey.cols - 1, y, {1, 0});
+  }
+  // A stretch shorter than a character or two tells nothing.
+  return static_cast<float>(looked) >= line.height && dark >= kInkShare * looked;
 }
 
 }  // namespace
@@ -139,7 +181,7 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     }
     if (zone) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
-      const auto clipped = [&](const MrzLineCandidate& line) { return clippedByEdge(line, size); };
+      const auto clipped = [&](const MrzLineCandidate& line) { return clippedByEdge(line, size) || inkAtEdge(grey, line); };
       if (std::any_of(zone->lines.begin(), zone->lines.end(), clipped)) zone->text.reset();
     }
   } catch (const cv::Exception& e) {

@@ -357,7 +357,8 @@ class PictureEdge : public ::testing::TestWithParam<EdgeCase> {};
 // A page pushed past the cut-out's lower edge: the last line's characters
 // lose their feet, and what is left of them is not read. Tilted and cut
 // through the feet at its left end, L8 reads as FM: a document number that
-// passes its digit and the overall one.
+// passes its digit and the overall one. Cut level through the feet, ZE18
+// reads as 7P1R, which passes both as well.
 TEST_P(PictureEdge, CutsTheLastLine) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
@@ -377,6 +378,8 @@ TEST_P(PictureEdge, CutsTheLastLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cut, PictureEdge,
                          ::testing::Values(EdgeCase{"LevelJustBelowTheLine", 0, 0.3, true},
+                                           EdgeCase{"LevelThroughTheFeet", 0, -0.3, false},
+                                           EdgeCase{"LevelHigherThroughTheFeet", 0, -0.4, false},
                                            EdgeCase{"LevelThroughTheMiddle", 0, -1.2, false},
                                            EdgeCase{"TiltedJustBelowTheLine", 3.5, 0.3, true},
                                            EdgeCase{"TiltedThroughTheFeetAtOneEnd", 3.5, -0.6, false},
