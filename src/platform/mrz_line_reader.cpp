@@ -181,7 +181,9 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     }
     if (zone) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
-      const auto clipped = [&](const MrzLineCandidate& line) { return clippedByEdge(line, size) || inkAtEdge(grey, line); };
+      const auto clipped = [&](const MrzLineCandidate& line) {
+        return clippedByEdge(line, size) || inkAtEdge(grey, line);
+      };
       if (std::any_of(zone->lines.begin(), zone->lines.end(), clipped)) zone->text.reset();
     }
   } catch (const cv::Exception& e) {
