@@ -71,11 +71,15 @@ bool inkAtEdge(const cv::Mat& grey, const MrzLineCandidate& line) {
   if (grey.type() != CV_8UC1 || grey.empty()) return false;
   const cv::Rect box = cv::Rect(line.box().boundingRect()) & cv::Rect(0, 0, grey.cols, grey.rows);
   if (box.empty()) return false;
+  const float near = kNear * line.height;
+  const auto within = [&](int distance) { return static_cast<float>(distance) <= near; };
+  const bool top = within(box.y), bottom = within(grey.rows - box.br().y), left = within(box.x),
+             right = within(grey.cols - box.br().x);
+  if (!top && !bottom && !left && !right) return false;
   cv::Mat binary;
   const double ink = cv::threshold(grey(box), binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   std::vector<cv::Point2f> outline(4);
   line.box().points(outline.data());
-  const float near = kNear * line.height;
   int looked = 0, dark = 0;
   const auto look = [&](int x, int y, cv::Point2f toEdge) {
     // Only where the box comes within `near` of the edge pixel.
@@ -85,12 +89,12 @@ bool inkAtEdge(const cv::Mat& grey, const MrzLineCandidate& line) {
     dark += grey.at<std::uint8_t>(y, x) <= ink ? 1 : 0;
   };
   for (int x = box.x; x < box.br().x; ++x) {
-    look(x, 0, {0, -1});
-    look(x, grey.rows - 1, {0, 1});
+    if (top) look(x, 0, {0, -1});
+    if (bottom) look(x, grey.rows - 1, {0, 1});
   }
   for (int y = box.y; y < box.br().y; ++y) {
-    look(0, y, {-1, 0});
-    look(grey.cols - 1, y, {1, 0});
+    if (left) look(0, y, {-1, 0});
+    if (right) look(grey.cols - 1, y, {1, 0});
   }
   // A stretch shorter than a character or two tells nothing.
   return static_cast<float>(looked) >= line.height && dark >= kInkShare * looked;
