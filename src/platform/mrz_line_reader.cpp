@@ -60,7 +60,7 @@ bool clippedByEdge(const MrzLineCandidate& line, cv::Size picture) {
 // feet on a level page, a line's box shrinks to what is left of the ink and
 // stays inside the picture, and ZE18 reads as 7P1R, which passes both
 // digits; the picture's last row then crosses its strokes where the box
-// comes close to it.
+// comes close to it, one after another.
 bool inkAtEdge(const cv::Mat& grey, const MrzLineCandidate& line) {
   // Nearer the edge than this (in line heights) a line may be cut; a line
   // just clear of it is a little further, and no ink of its own reaches it.
@@ -68,6 +68,9 @@ bool inkAtEdge(const cv::Mat& grey, const MrzLineCandidate& line) {
   // Strokes cut across darken a quarter of the stretch where the box comes
   // that close; a blurred line just clear of the edge, up to a seventh.
   constexpr double kInkShare = 0.2;
+  // Cut through its feet, a line is crossed about once per character (a
+  // line height along it); half that is asked for.
+  constexpr float kRunsPerCharacter = 0.5F;
   if (grey.type() != CV_8UC1 || grey.empty()) return false;
   const cv::Rect box = cv::Rect(line.box().boundingRect()) & cv::Rect(0, 0, grey.cols, grey.rows);
   if (box.empty()) return false;
@@ -80,24 +83,33 @@ bool inkAtEdge(const cv::Mat& grey, const MrzLineCandidate& line) {
   const double ink = cv::threshold(grey(box), binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   std::vector<cv::Point2f> outline(4);
   line.box().points(outline.data());
-  int looked = 0, dark = 0;
-  const auto look = [&](int x, int y, cv::Point2f toEdge) {
-    // Only where the box comes within `near` of the edge pixel.
-    const cv::Point2f at(static_cast<float>(x), static_cast<float>(y));
-    if (cv::pointPolygonTest(outline, at - toEdge * near, false) < 0) return;
-    ++looked;
-    dark += grey.at<std::uint8_t>(y, x) <= ink ? 1 : 0;
+  int looked = 0, dark = 0, runs = 0;
+  // Along one edge from `from`, `count` steps; `toEdge` points out of the picture.
+  const auto scan = [&](cv::Point from, cv::Point step, int count, cv::Point2f toEdge) {
+    bool wasDark = false;
+    for (int k = 0; k < count; ++k) {
+      const cv::Point at = from + step * k;
+      // Only where the box comes within `near` of the edge pixel.
+      if (cv::pointPolygonTest(outline, cv::Point2f(at) - toEdge * near, false) < 0) {
+        wasDark = false;
+        continue;
+      }
+      const bool isDark = grey.at<std::uint8_t>(at) <= ink;
+      ++looked;
+      dark += isDark ? 1 : 0;
+      runs += isDark && !wasDark ? 1 : 0;
+      wasDark = isDark;
+    }
   };
-  for (int x = box.x; x < box.br().x; ++x) {
-    if (top) look(x, 0, {0, -1});
-    if (bottom) look(x, grey.rows - 1, {0, 1});
-  }
-  for (int y = box.y; y < box.br().y; ++y) {
-    if (left) look(0, y, {-1, 0});
-    if (right) look(grey.cols - 1, y, {1, 0});
-  }
-  // A stretch shorter than a character or two tells nothing.
-  return static_cast<float>(looked) >= line.height && dark >= kInkShare * looked;
+  if (top) scan({box.x, 0}, {1, 0}, box.width, {0, -1});
+  if (bottom) scan({box.x, grey.rows - 1}, {1, 0}, box.width, {0, 1});
+  if (left) scan({0, box.y}, {0, 1}, box.height, {-1, 0});
+  if (right) scan({grey.cols - 1, box.y}, {0, 1}, box.height, {1, 0});
+  // A stretch shorter than about a character tells nothing. Strokes are
+  // crossed one after another, a page's edge or a dark table beyond it in
+  // one long run.
+  const float characters = static_cast<float>(looked) / line.height;
+  return characters >= 1 && dark >= kInkShare * looked && static_cast<float>(runs) >= kRunsPerCharacter * characters;
 }
 
 }  // namespace

@@ -348,6 +348,7 @@ struct EdgeCase {
   double tiltDegrees;         // the page turned, its left end down
   double cutBelowBaselineMm;  // where the picture ends, from the last line's lowest baseline
   bool read;
+  int darkRows = 0;  // at the picture's foot: the page's edge and the table beyond it
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
@@ -358,7 +359,8 @@ class PictureEdge : public ::testing::TestWithParam<EdgeCase> {};
 // lose their feet, and what is left of them is not read. Tilted and cut
 // through the feet at its left end, L8 reads as FM: a document number that
 // passes its digit and the overall one. Cut level through the feet, ZE18
-// reads as 7P1R, which passes both as well.
+// reads as 7P1R, which passes both as well. A line just clear of a dark
+// edge below it is read.
 TEST_P(PictureEdge, CutsTheLastLine) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
@@ -372,12 +374,15 @@ TEST_P(PictureEdge, CutsTheLastLine) {
   const double baseline = 16 * kPixelsPerMm + 4.4 * kPixelsPerMm, left = 6 * kPixelsPerMm;
   const double lowest = turn.at<double>(1, 0) * left + turn.at<double>(1, 1) * baseline + turn.at<double>(1, 2);
   const int rows = static_cast<int>(lowest + c.cutBelowBaselineMm * kPixelsPerMm);
-  const auto lines = read(imageFromMat(turned(cv::Rect(0, 0, turned.cols, rows)).clone()));
+  cv::Mat cut = turned(cv::Rect(0, 0, turned.cols, rows)).clone();
+  cut.rowRange(rows - c.darkRows, rows).setTo(cv::Scalar(40, 30, 60));
+  const auto lines = read(imageFromMat(cut));
   EXPECT_EQ(lines, c.read ? kTd3 : std::vector<std::string>{}) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cut, PictureEdge,
                          ::testing::Values(EdgeCase{"LevelJustBelowTheLine", 0, 0.3, true},
+                                           EdgeCase{"LevelJustAboveADarkEdge", 0, 0.5, true, 2},
                                            EdgeCase{"LevelThroughTheFeet", 0, -0.3, false},
                                            EdgeCase{"LevelHigherThroughTheFeet", 0, -0.4, false},
                                            EdgeCase{"LevelThroughTheMiddle", 0, -1.2, false},
