@@ -195,7 +195,8 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
       reading.textOnly = true;
       zone = findMrzZone(readings, reading);
     }
-    if (zone) {
+    // Only a zone with text is reported; the edges are looked at for it alone.
+    if (zone && zone->text) {
       for (auto& line : zone->lines) line.centre -= cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
       const auto clipped = [&](const MrzLineCandidate& line) {
         return clippedByEdge(line, size) || inkAtEdge(grey, line);
