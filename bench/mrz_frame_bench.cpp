@@ -269,16 +269,20 @@ int main(int argc, char** argv) {
   }
   Log::setThreshold(LogLevel::release);
   // Nothing is measured without what the frames and recognisers are made of.
+  const char* installDeps = "run tools/install-deps.sh";
   const struct {
     const char* what;
     std::filesystem::path path;
-  } needs[] = {{"OCR-B font (fonts-ocr-b)", platform::MrzGlyphClassifier::findFont()},
-               {"LBP face cascade (opencv-data)", platform::LbpFaceDetector::findCascade({})},
-               {"Haar face cascade (opencv-data)", platform::HaarFaceDetector::findCascade({})},
-               {"holder portrait (opencv-doc)", devkit::facePhotoPath()}};
+    const char* remedy;
+  } needs[] = {{"OCR-B font (fonts-ocr-b)", platform::MrzGlyphClassifier::findFont(), installDeps},
+               {"MRZ glyph network (share/ardenlume/mrz-glyph-net.yml.gz)", platform::MrzGlyphNet::find(),
+                "build the target ardenlume-glyph-net"},
+               {"LBP face cascade (opencv-data)", platform::LbpFaceDetector::findCascade({}), installDeps},
+               {"Haar face cascade (opencv-data)", platform::HaarFaceDetector::findCascade({}), installDeps},
+               {"holder portrait (opencv-doc)", devkit::facePhotoPath(), installDeps}};
   for (const auto& need : needs) {
     if (need.path.empty()) {
-      std::fprintf(stderr, "mrz_frame_bench: missing %s; run tools/install-deps.sh\n", need.what);
+      std::fprintf(stderr, "mrz_frame_bench: missing %s; %s\n", need.what, need.remedy);
       return 1;
     }
   }

@@ -356,23 +356,30 @@ class Decoder {
   }
 
   // Whether another reading of the field, one or two changes away and
-  // within the clear margin in all (a Q's wider one over a G included),
-  // holds as well: its digit cannot tell the two apart. A digit weighs
-  // glyphs whose values differ by ten alike (G and Q, S and 8, '<' and K),
-  // and two changes may make up for each other.
+  // within the clear margin in all (a Q's wider one over a G included, and a
+  // letter's over a digit where either may stand), holds as well: its digit
+  // cannot tell the two apart. A digit weighs glyphs whose values differ by
+  // ten alike (G and Q, S and 8, '<' and K), and two changes may make up for
+  // each other (0 and O at weights 7 and 3).
   bool heldByAnother(const CheckedField& field) {
     std::vector<Change> options;
     for (const Span& s : field.spans) {
       for (std::size_t i = s.start; i < s.start + s.length; ++i) {
-        addAlternatives(s.line, i, 2 * settings_.clearMargin, options);
+        addAlternatives(s.line, i, 2 * settings_.clearMargin + settings_.unusualGlyphPenalty, options);
       }
     }
-    std::erase_if(options, [&](const Change& c) { return c.loss > clearMarginOver(c.line, c.index, c.glyph); });
+    const auto within = [&](const Change& c) {
+      return clearMarginOver(c.line, c.index, c.glyph) + eitherKindMargin(c.line, c.index, c.glyph);
+    };
+    std::erase_if(options, [&](const Change& c) { return c.loss > within(c); });
     for (std::size_t a = 0; a < options.size(); ++a) {
       if (holdsWith(field, {&options[a]})) return true;
       for (std::size_t b = a + 1; b < options.size(); ++b) {
         const bool sameCell = options[a].line == options[b].line && options[a].index == options[b].index;
-        if (!sameCell && options[a].loss + options[b].loss < settings_.clearMargin &&
+        const float pairWithin =
+            settings_.clearMargin + std::min(eitherKindMargin(options[a].line, options[a].index, options[a].glyph),
+                                             eitherKindMargin(options[b].line, options[b].index, options[b].glyph));
+        if (!sameCell && options[a].loss + options[b].loss < pairWithin &&
             holdsWith(field, {&options[a], &options[b]})) {
           return true;
         }
@@ -558,12 +565,15 @@ class Decoder {
   bool closeToRunnerUp(std::size_t l, std::size_t i) const {
     const Cell& cell = cells_[l][i];
     const auto [runnerUpScore, rival] = runnerUp(l, i);
-    // Where digits and letters both belong, nothing but the shape
-    // tells a nought from an O: such a call needs the margin the
-    // character set gives elsewhere.
-    const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cell.chosen < 10) != (rival < 10);
-    const float margin = clearMarginOver(l, i, rival) + (eitherKind ? settings_.unusualGlyphPenalty : 0.0F);
-    return cell.best() - runnerUpScore < margin;
+    return cell.best() - runnerUpScore < clearMarginOver(l, i, rival) + eitherKindMargin(l, i, rival);
+  }
+
+  // Where digits and letters both belong, nothing but the shape tells a
+  // nought from an O: a digit read against a letter (or the reverse) needs
+  // the margin the character set gives elsewhere.
+  float eitherKindMargin(std::size_t l, std::size_t i, int rival) const {
+    const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cells_[l][i].chosen < 10) != (rival < 10);
+    return eitherKind ? settings_.unusualGlyphPenalty : 0.0F;
   }
 
   // How far the glyph read must lead `rival` to be clear of it. A Q is a G

@@ -27,13 +27,13 @@ struct MrzDecoderSettings {
   float letterInDigitsPenalty = 0.12F;
   // Outside the checked fields a character is doubtful when the next glyph
   // scores within this margin of it; so many are tolerated per line.
-  float clearMargin = 0.02F;
+  float clearMargin = 0.035F;
   int doubtfulPerLine = 0;
   // A character scoring below this is weak. A checked field with more than
   // one weak character is refused even when its digit holds (several
   // misreads pass a digit one time in ten); characters that only the overall
   // digit or no digit covers must score above it.
-  float weakBelow = 0.6F;
+  float weakBelow = 0.65F;
   // Once its digit has changed a character of the document number, the
   // number's other characters must score at least this and lead their
   // runners-up by at least `clearBesideRepair`.

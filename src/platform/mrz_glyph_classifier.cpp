@@ -4,17 +4,15 @@
 #include <cmath>
 #include <numeric>
 #include <utility>
-#include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/cell_dots.hpp"
+#include "platform/mrz_glyph_drawing.hpp"
 
 namespace ardenlume::platform {
 namespace {
 
 constexpr int kArea = MrzGlyphClassifier::kWidth * MrzGlyphClassifier::kHeight;
-// Capital height the glyphs are drawn at before they are reduced.
-constexpr int kDrawHeight = 48;
 // The reference styles: stroke weights in drawing pixels (below 0 thinner),
 // each in a few renderings.
 constexpr std::array kWeights = {-3, 0, 3, 6};
@@ -64,6 +62,20 @@ cv::Mat reducedTo(const cv::Mat& rendered, int width, int height) {
 
 // How far the finer look moves a close call's scores towards its own.
 constexpr float kFineWeight = 0.5F;
+// How far the network, where it agrees with the best glyph, moves the
+// others' shortfall towards its own: its output gap, scaled, at most kNetLead.
+constexpr float kNetWeight = 0.5F;
+constexpr float kNetGapScale = 0.1F;
+
+// The `count` best glyphs of a cell, best first.
+std::array<int, kMrzGlyphCount> bestGlyphs(const MrzCellScores& cell, int count) {
+  std::array<int, kMrzGlyphCount> order{};
+  std::iota(order.begin(), order.end(), 0);
+  std::partial_sort(order.begin(), order.begin() + count, order.end(), [&](int a, int b) {
+    return cell[static_cast<std::size_t>(a)] > cell[static_cast<std::size_t>(b)];
+  });
+  return order;
+}
 
 }  // namespace
 
@@ -73,55 +85,29 @@ std::filesystem::path MrzGlyphClassifier::findFont() {
   return std::filesystem::exists(path, ec) ? path : std::filesystem::path();
 }
 
-std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::filesystem::path& fontFile) {
-  std::error_code ec;
-  if (fontFile.empty() || !std::filesystem::exists(fontFile, ec)) return nullptr;
+std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::filesystem::path& fontFile,
+                                                                    const std::filesystem::path& netFile) {
+  const auto drawing = MrzGlyphDrawing::load(fontFile);
+  if (!drawing) return nullptr;
   try {
-    auto font = cv::freetype::createFreeType2();
-    font->loadFontData(fontFile.string(), 0);
-    // Font size giving the wanted capital height, and the monospaced advance.
-    int base = 0;
-    const int probe = 100;
-    const cv::Size probed = font->getTextSize("H", probe, -1, &base);
-    const double size = probe * static_cast<double>(kDrawHeight) / std::max(1, probed.height);
-    const int fontHeight = static_cast<int>(std::lround(size));
-    const int pad = 2 * kDrawHeight;
-    const cv::Point origin(pad, 2 * pad);
-    // The font renderer draws into colour pictures only.
-    const auto draw = [&](const std::string& text) {
-      cv::Mat colour(3 * pad, 4 * pad, CV_8UC3, cv::Scalar::all(255));
-      font->putText(colour, text, origin, fontHeight, cv::Scalar::all(0), -1, cv::LINE_AA, true);
-      cv::Mat grey;
-      cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
-      return grey;
-    };
-    const auto inkBox = [&](const std::string& text) {
-      std::vector<cv::Point> points;
-      cv::findNonZero(draw(text) < 128, points);
-      return points.empty() ? cv::Rect() : cv::boundingRect(points);
-    };
-    // The cell is placed by the ink of a capital, as cells in a picture are:
-    // centred on it across, one advance wide (measured in ink, two capitals
-    // apart), its top and foot with margins up and down.
-    const cv::Rect capital = inkBox("H"), pair = inkBox("HH");
-    const int advance = pair.width - capital.width;
-    if (capital.empty() || advance <= 0) return nullptr;
-    const int margin = static_cast<int>(std::lround(kVerticalMargin * capital.height));
-    const int centre = capital.x + capital.width / 2;
-    const cv::Rect cell(centre - advance / 2, capital.y - margin, advance, capital.height + 2 * margin);
-
+    const cv::Rect cell = drawing->cell();
+    const auto& heights = drawing->inkHeights();
+    const double capital = drawing->capitalHeight();
     auto out = std::make_shared<MrzGlyphClassifier>();
-    out->cellAspect_ = static_cast<double>(advance) / capital.height;
+    out->cellAspect_ = cell.width / capital;
     double letters = 0, digits = 0;
     for (int g = 0; g < kMrzGlyphCount; ++g) {
-      const int height = inkBox(std::string(1, kMrzGlyphs[g])).height;
-      out->glyphHeightRatios_[static_cast<std::size_t>(g)] = static_cast<double>(height) / capital.height;
+      const int height = heights[static_cast<std::size_t>(g)];
+      out->glyphHeightRatios_[static_cast<std::size_t>(g)] = height / capital;
       if (g < 36) (g < 10 ? digits : letters) += height;
     }
-    out->kindHeightRatios_ = {static_cast<double>(inkBox("<").height) / capital.height,
-                              letters / 26 / capital.height, digits / 10 / capital.height};
+    out->kindHeightRatios_ = {heights[kMrzFiller] / capital, letters / 26 / capital, digits / 10 / capital};
+    if (!netFile.empty()) {
+      out->net_ = MrzGlyphNet::load(netFile, kArea);
+      if (!out->net_) return nullptr;
+    }
     for (int g = 0; g < kMrzGlyphCount; ++g) {
-      const cv::Mat canvas = draw(std::string(1, kMrzGlyphs[g]));
+      const cv::Mat& canvas = drawing->canvas(g);
       // Stroke weights from hairline to heavy dot gain (ink is dark, so a
       // dilation thins it), then sharp, soft and coarse renderings.
       int style = -1;
@@ -138,7 +124,7 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
         for (int look = 0; look < kLooks; ++look) {
           ++style;
           cv::Mat rendered = weighted(cell).clone();
-          if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), kDrawHeight / 10.0);
+          if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), MrzGlyphDrawing::kCapitalHeight / 10.0);
           if (look == 2) {
             // Drawn about seven pixels tall, as a distant or cheap camera sees it.
             cv::Mat small;
@@ -211,11 +197,7 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     if (winners) winners->at(i) = closest[static_cast<std::size_t>(std::max_element(cell.begin(), cell.end()) - cell.begin())];
     // A clear winner stays; close calls are compared again, shifted, for
     // the closest glyphs only.
-    std::array<int, kMrzGlyphCount> order{};
-    std::iota(order.begin(), order.end(), 0);
-    std::partial_sort(order.begin(), order.begin() + 3, order.end(), [&](int a, int b) {
-      return cell[static_cast<std::size_t>(a)] > cell[static_cast<std::size_t>(b)];
-    });
+    const auto order = bestGlyphs(cell, 3);
     if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] > 0.06F) continue;
     static constexpr int kShifts[8][2] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}, {0, 0}, {2, 2}, {0, 2}, {2, 0}};
     std::vector<std::vector<float>> moved;
@@ -235,17 +217,57 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
   return scores;
 }
 
+void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const {
+  if (!net_) return;
+  std::vector<std::size_t> close;
+  std::vector<std::vector<float>> centred;
+  for (std::size_t i = 0; i < cells.size() && i < windows.size(); ++i) {
+    const cv::Mat& w = windows[i];
+    if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
+    const auto order = bestGlyphs(cells[i], 2);
+    const auto& cell = cells[i];
+    if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] >= kNetCloseCall) continue;
+    close.push_back(i);
+    centred.push_back(patch(w, 1, 1));
+  }
+  const auto level = normaliseCells(centred);
+  std::vector<const float*> inputs;
+  std::vector<std::size_t> judged;
+  for (std::size_t k = 0; k < close.size(); ++k) {
+    if (!level[k]) continue;
+    inputs.push_back(centred[k].data());
+    judged.push_back(close[k]);
+  }
+  const auto views = net_->judge(inputs);
+  for (std::size_t k = 0; k < judged.size(); ++k) {
+    auto& cell = cells[judged[k]];
+    const auto& view = views[k];
+    const auto order = bestGlyphs(cell, kFineCandidates);
+    const auto at = [&](int c) { return static_cast<std::size_t>(order[static_cast<std::size_t>(c)]); };
+    std::size_t preferred = at(0);
+    for (int c = 1; c < kFineCandidates; ++c) {
+      if (view[at(c)] > view[preferred]) preferred = at(c);
+    }
+    const float top = cell[at(0)];
+    if (preferred != at(0)) {
+      cell[preferred] = top;
+      continue;
+    }
+    for (int c = 1; c < kFineCandidates; ++c) {
+      const float coarseShort = top - cell[at(c)];
+      const float netShort = std::min(kNetLead, kNetGapScale * (view[preferred] - view[at(c)]));
+      cell[at(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
+    }
+  }
+}
+
 MrzCellScores MrzGlyphClassifier::refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
                                          const Styles& styles) const {
   if (fineWindow.type() != CV_32F || fineWindow.cols != kFineWidth + 2 * kFineBorder ||
       fineWindow.rows != kFineHeight + 2 * kFineBorder || fineReferences_.empty()) {
     return cell;
   }
-  std::array<int, kMrzGlyphCount> order{};
-  std::iota(order.begin(), order.end(), 0);
-  std::partial_sort(order.begin(), order.begin() + kFineCandidates, order.end(), [&](int a, int b) {
-    return cell[static_cast<std::size_t>(a)] > cell[static_cast<std::size_t>(b)];
-  });
+  const auto order = bestGlyphs(cell, kFineCandidates);
   const auto candidate = [&](int g) {
     return static_cast<int>(std::find(order.begin(), order.begin() + kFineCandidates, g) - order.begin());
   };

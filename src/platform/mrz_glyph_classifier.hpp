@@ -2,7 +2,8 @@
 // Scores a zone cell against the 37 OCR-B glyphs. The references are drawn
 // once from the installed OCR-B font in several stroke weights, blurs and
 // resolutions, so that thin and heavy prints and soft camera frames all find
-// a close reference.
+// a close reference. A network trained on many more drawings of the font
+// settles the calls the references leave close.
 
 #include <array>
 #include <bitset>
@@ -11,6 +12,8 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "platform/mrz_glyph_drawing.hpp"
+#include "platform/mrz_glyph_net.hpp"
 #include "platform/mrz_glyphs.hpp"
 
 namespace ardenlume::platform {
@@ -22,10 +25,12 @@ class MrzGlyphClassifier {
   static constexpr int kHeight = 18;
   // The cell spans the pitch across, and the capital height plus this share
   // of it above and below.
-  static constexpr double kVerticalMargin = 0.2;
+  static constexpr double kVerticalMargin = MrzGlyphDrawing::kVerticalMargin;
 
-  // Nothing when the font cannot be loaded.
-  [[nodiscard]] static std::shared_ptr<const MrzGlyphClassifier> create(const std::filesystem::path& fontFile);
+  // Nothing when the font cannot be loaded, or the network is named and
+  // cannot be (an empty `netFile` leaves close calls to the references).
+  [[nodiscard]] static std::shared_ptr<const MrzGlyphClassifier> create(
+      const std::filesystem::path& fontFile, const std::filesystem::path& netFile = MrzGlyphNet::find());
   // The OCR-B font of fonts-ocr-b; empty when it is not installed.
   [[nodiscard]] static std::filesystem::path findFont();
 
@@ -59,6 +64,18 @@ class MrzGlyphClassifier {
   [[nodiscard]] MrzCellScores refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
                                      const Styles& styles = Styles().set()) const;
 
+  // Calls the references leave within kNetCloseCall, settled with the
+  // network's view of the windows (as `classify` takes them): when the
+  // network prefers another of the kFineCandidates best glyphs, that glyph
+  // ties with the best, for the check digits to decide or the call to stay
+  // doubtful; when it agrees, the others fall further behind, by at most
+  // kNetLead. Nothing changes without a network or for a window of another
+  // size. A cell's outcome does not depend on the other cells.
+  static constexpr float kNetCloseCall = 0.08F;
+  static constexpr float kNetLead = 0.1F;
+  void settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const;
+  [[nodiscard]] bool hasNet() const { return net_ != nullptr; }
+
   // The font's advance over its capital height: cells are cut this wide for
   // their height, whatever pitch the printer used.
   [[nodiscard]] double cellAspect() const { return cellAspect_; }
@@ -78,6 +95,7 @@ class MrzGlyphClassifier {
   cv::Mat fineReferences_;
   std::vector<int> glyphOf_;
   std::vector<int> styleOf_;
+  std::shared_ptr<const MrzGlyphNet> net_;
 };
 
 }  // namespace ardenlume::platform

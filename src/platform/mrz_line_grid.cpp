@@ -400,6 +400,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
       cell[g] -= static_cast<float>(kHeightEvidence * std::min(1.0, off * off));
     }
   }
+  classifier.settleCloseCalls(out.cells, out.windows);
   return out;
 }
 

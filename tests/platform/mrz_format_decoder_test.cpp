@@ -14,6 +14,10 @@ const std::vector<std::string> kIngaTd3 = {"P<UTOERIKSSON<<INGA<<<<<<<<<<<<<<<<<
 // A G in the optional data, where a Q would hold every digit as well.
 const std::vector<std::string> kGTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
                                         "L898902C36UTO7408122F1204159ZE18422GB<<<<<10"};
+// Two Os in the document number at weights 7 and 3: two noughts there hold
+// every digit as well.
+const std::vector<std::string> kOsTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                         "L89OO02C33UTO7408122F1204159ZE184226B<<<<<16"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -122,18 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A letter where a date holds digits loses a close call to the digit...
         Misread{"DigitPreferredInDate", kTd2, {{1, 14, 'B', 0.02F}}, kTd2, 0},
         // ...and a digit in a name loses a close call to the letter.
-        Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.02F}}, kTd3, 0},
+        Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.01F}}, kTd3, 0},
         // A name letter barely ahead of its rival: no check digit would catch
         // the misread, so the zone is unreadable rather than wrong.
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
         // A speck by a G's foot makes a Q: a Q needs a wider lead over a G.
         Misread{"QNarrowlyOverGInANameRefused", kIngaTd3, {{0, 17, 'Q', 0.03F}}, std::nullopt},
-        Misread{"QClearlyOverGInANameRead", kIngaTd3, {{0, 17, 'Q', 0.05F}},
+        Misread{"QClearlyOverGInANameRead", kIngaTd3, {{0, 17, 'Q', 0.08F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<INQA<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
-        Misread{"GNarrowlyOverQInANameRead", kIngaTd3, {{0, 17, 'Q', -0.03F}}, kIngaTd3, 0},
+        Misread{"GNarrowlyOverQInANameRead", kIngaTd3, {{0, 17, 'Q', -0.04F}}, kIngaTd3, 0},
         // Blur flattens an O's side into a D: a D needs the same wider lead.
         Misread{"DNarrowlyOverOInANameRefused", kTd3, {{0, 11, 'D', 0.03F}}, std::nullopt},
-        Misread{"DClearlyOverOInANameRead", kTd3, {{0, 11, 'D', 0.05F}},
+        Misread{"DClearlyOverOInANameRead", kTd3, {{0, 11, 'D', 0.08F}},
                 std::vector<std::string>{"P<UTOERIKSSDN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A letter the check digit weighs like the digit (E like 4) still
         // breaks the date: a digit close behind it stands in, a clear letter
         // makes the zone unreadable; a clear digit in a name is no name.
-        Misread{"DigitCloseBehindALetterInADateRead", kTd2, {{1, 14, 'E', 0.1F}}, kTd2, 0},
+        Misread{"DigitCloseBehindALetterInADateRead", kTd2, {{1, 14, 'E', 0.08F}}, kTd2, 0},
         Misread{"LetterWeighedLikeTheDigitRefused", kTd2, {{1, 14, 'E', 0.2F}}, std::nullopt},
         Misread{"ClearDigitInANameRefused", kTd3, {{0, 10, '5', 0.1F}}, std::nullopt},
         // A check digit weighs S like 8: it confirms the digit against B but
@@ -157,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"RivalWeighedAlikeBarelyAheadRefused", kTd3, {{1, 7, 'M', 0.01F}}, std::nullopt},
         // G and Q weigh alike too, and a Q needs the wider lead over a G.
         Misread{"QNarrowlyOverGInCheckedDataRefused", kGTd3, {{1, 35, 'Q', 0.03F}}, std::nullopt},
-        Misread{"GNarrowlyOverQInCheckedDataRead", kGTd3, {{1, 35, 'Q', -0.03F}}, kGTd3, 0},
+        Misread{"GNarrowlyOverQInCheckedDataRead", kGTd3, {{1, 35, 'Q', -0.04F}}, kGTd3, 0},
         // Nothing but its own digit checks the document number: once that
         // digit has repaired one character, a faint one elsewhere in the
         // number is refused; in a date the overall digit still checks it.
@@ -177,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         // check as well as the truth does.
         Misread{"TwoCloseMisreadsThatCancelRefused", kTd3, {{1, 1, 'B', 0.008F}, {1, 3, 'B', 0.008F}}, std::nullopt},
         Misread{"TwoCloseRivalsThatCancelRefused", kTd3, {{1, 1, 'B', -0.008F}, {1, 3, 'B', -0.008F}}, std::nullopt},
+        // Where digits and letters both stand, a nought and an O are told
+        // apart by shape alone: two such swaps at weights 7 and 3 hold the
+        // digit alike, and need the wider margin a digit-or-letter call gets.
+        Misread{"NoughtsForOsThatCancelRefused", kOsTd3, {{1, 3, '0', 0.03F}, {1, 4, '0', 0.03F}}, std::nullopt},
+        Misread{"NoughtsWellBehindTheOsRead", kOsTd3, {{1, 3, '0', -0.06F}, {1, 4, '0', -0.06F}}, kOsTd3, 0},
         // The document code is one of few letters: a close rival that is no
         // code of the format leaves it read, a rival code does not.
         Misread{"CodeCloseToANonCodeRead", kTd1, {{0, 0, '1', -0.01F}}, kTd1, 0},

@@ -2,13 +2,18 @@
 // depend on the batch it comes in, its place in it or the cells beside it.
 // A close call between glyphs that differ in one stroke is settled by the
 // finer look at the cell: the glyph drawn must come out ahead, and no score
-// may leave the scale the decoder's thresholds are set in.
+// may leave the scale the decoder's thresholds are set in. The network has
+// its say on close calls only: a rival it prefers ties with the best glyph,
+// never passes it.
 
 #include "platform/mrz_glyph_classifier.hpp"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -132,6 +137,109 @@ TEST(MrzGlyphClassifier, AWindowOfTheWrongSizeLeavesTheCellAsItIs) {
   const cv::Mat coarse(MrzGlyphClassifier::kHeight + 2, MrzGlyphClassifier::kWidth + 2, CV_32F, cv::Scalar(100));
   EXPECT_EQ(classifier()->refine(cell, coarse), cell);
 }
+
+// A classifier whose network prefers `preferred`, then `second`, whatever the cell.
+std::shared_ptr<const MrzGlyphClassifier> classifierPreferring(char preferred, char second) {
+  constexpr int kInputs = MrzGlyphClassifier::kWidth * MrzGlyphClassifier::kHeight;
+  MrzGlyphNet::Weights w;
+  w.hidden = cv::Mat(1, kInputs, CV_32F, 0.0F);
+  w.hiddenBias = cv::Mat(1, 1, CV_32F, 0.0F);
+  w.output = cv::Mat(kMrzGlyphCount, 1, CV_32F, 0.0F);
+  w.outputBias = cv::Mat(1, kMrzGlyphCount, CV_32F, -3.0F);
+  w.outputBias.at<float>(0, mrzGlyphIndex(preferred)) = 3.0F;
+  w.outputBias.at<float>(0, mrzGlyphIndex(second)) = 1.5F;
+  w.outputScale = cv::Mat(1, kMrzGlyphCount, CV_32F, 1.0F);
+  w.outputShift = cv::Mat(1, kMrzGlyphCount, CV_32F, 0.0F);
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("ardenlume-prefers-" + std::string{preferred, second} + std::to_string(::getpid()) + ".yml.gz");
+  if (!MrzGlyphNet::fromWeights(std::move(w), kInputs)->save(file)) return nullptr;
+  auto out = MrzGlyphClassifier::create(MrzGlyphClassifier::findFont(), file);
+  std::filesystem::remove(file);
+  return out;
+}
+
+MrzCellScores scoresOf(std::initializer_list<std::pair<char, float>> scores) {
+  MrzCellScores cell;
+  cell.fill(0.3F);
+  for (const auto& [glyph, score] : scores) cell[static_cast<std::size_t>(mrzGlyphIndex(glyph))] = score;
+  return cell;
+}
+
+struct NetCall {
+  const char* name;
+  char preferred, second;
+  MrzCellScores cell;
+  MrzCellScores settled;
+  bool wrongSize = false;
+};
+
+void PrintTo(const NetCall& c, std::ostream* os) { *os << c.name; }
+
+class NetworkOnCloseCalls : public ::testing::TestWithParam<NetCall> {};
+
+TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto& c = GetParam();
+  const auto withNet = classifierPreferring(c.preferred, c.second);
+  ASSERT_NE(withNet, nullptr);
+  std::vector<MrzCellScores> cells = {c.cell};
+  const cv::Mat window = c.wrongSize ? cv::Mat(5, 5, CV_32F, cv::Scalar(9)) : windows(1).front();
+  withNet->settleCloseCalls(cells, {window});
+  for (int g = 0; g < kMrzGlyphCount; ++g) {
+    EXPECT_NEAR(cells[0][static_cast<std::size_t>(g)], c.settled[static_cast<std::size_t>(g)], 1e-6) << kMrzGlyphs[g];
+  }
+}
+
+// Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
+// for the second, -1.31 for the rest; an agreeing call moves each rival's
+// shortfall halfway to a tenth of its output gap, at most 0.1.
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NetworkOnCloseCalls,
+    ::testing::Values(
+        NetCall{"RivalPreferredTies", 'O', 'D', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
+        NetCall{"ThirdPreferredTies", 'D', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.8F}})},
+        NetCall{"BestPreferredWidens", '0', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F},
+                          {'O', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"PreferenceOutsideTheBestThreeCountsNot", 'Z', 'O',
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
+        NetCall{"ClearCallUntouched", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.8F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.8F}})},
+        NetCall{"WindowOfAnotherSizeUntouched", 'O', 'D', scoresOf({{'0', 0.8F}, {'O', 0.77F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}}), true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct PrintedCall {
+  char printed, rival;
+};
+
+void PrintTo(const PrintedCall& c, std::ostream* os) { *os << c.printed << " behind " << c.rival; }
+
+class TrainedNetworkOnPrint : public ::testing::TestWithParam<PrintedCall> {};
+
+// The network the build trained, on a printed glyph its rival leads by a
+// hair in the references' scores: the glyph printed is at least level.
+TEST_P(TrainedNetworkOnPrint, KeepsTheGlyphPrintedInTheRunning) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  ASSERT_TRUE(classifier()->hasNet()) << "the build places mrz-glyph-net.yml.gz in share/ardenlume";
+  const auto& c = GetParam();
+  std::vector<MrzCellScores> cells = {scoresOf({{c.rival, 0.8F}, {c.printed, 0.79F}})};
+  classifier()->settleCloseCalls(cells, {testing::coarseWindowOf(c.printed, 2.0, classifier()->cellAspect())});
+  EXPECT_EQ(cells[0][static_cast<std::size_t>(mrzGlyphIndex(c.printed))], 0.8F);
+}
+
+INSTANTIATE_TEST_SUITE_P(LookAlikes, TrainedNetworkOnPrint,
+                         ::testing::Values(PrintedCall{'0', 'O'}, PrintedCall{'O', '0'}, PrintedCall{'8', 'S'},
+                                           PrintedCall{'S', '8'}, PrintedCall{'5', 'S'}, PrintedCall{'H', 'N'},
+                                           PrintedCall{'N', 'H'}, PrintedCall{'G', 'Q'}, PrintedCall{'Q', 'G'},
+                                           PrintedCall{'D', 'O'}, PrintedCall{'2', 'Z'}),
+                         [](const auto& testInfo) {
+                           return std::string(1, testInfo.param.printed) + "Behind" + testInfo.param.rival;
+                         });
 
 }  // namespace
 }  // namespace ardenlume::platform

@@ -158,11 +158,11 @@ TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
 
 INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
                          ::testing::Values(LookalikeCase{"NoughtsScoredAsOs", '0', 0.93F, 0.88F},
-                                           LookalikeCase{"OsScoredAsNoughts", 'O', 0.88F, 0.92F},
+                                           LookalikeCase{"OsScoredAsNoughts", 'O', 0.88F, 0.93F},
                                            LookalikeCase{"OsScoredAsOs", 'O', 0.93F, 0.88F},
                                            LookalikeCase{"NoughtsScoredAsOsBesideASingleNought", '0', 0.93F, 0.88F,
                                                          true},
-                                           LookalikeCase{"OsScoredAsNoughtsBesideASingleNought", 'O', 0.88F, 0.92F,
+                                           LookalikeCase{"OsScoredAsNoughtsBesideASingleNought", 'O', 0.88F, 0.93F,
                                                          true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

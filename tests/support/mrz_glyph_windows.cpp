@@ -24,26 +24,35 @@ cv::Mat inkOf(char glyph) {
   return channel;
 }
 
-}  // namespace
-
-cv::Mat fineWindowOf(char glyph, double blur, double cellAspect) {
+// A cell of `width` x `height` comparison pixels grown by `border` on every side.
+cv::Mat windowOf(char glyph, double blur, double cellAspect, int cellWidth, int cellHeight, int border) {
   std::vector<cv::Point> points;
   cv::findNonZero(inkOf('H') > 128, points);
   const cv::Rect capital = cv::boundingRect(points);
-  constexpr int kCols = MrzGlyphClassifier::kFineWidth + 2 * MrzGlyphClassifier::kFineBorder;
-  constexpr int kRows = MrzGlyphClassifier::kFineHeight + 2 * MrzGlyphClassifier::kFineBorder;
-  const double width = capital.height * cellAspect * kCols / MrzGlyphClassifier::kFineWidth;
-  const double height =
-      capital.height * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * kRows / MrzGlyphClassifier::kFineHeight;
+  const int cols = cellWidth + 2 * border;
+  const int rows = cellHeight + 2 * border;
+  const double width = capital.height * cellAspect * cols / cellWidth;
+  const double height = capital.height * (1 + 2 * MrzGlyphClassifier::kVerticalMargin) * rows / cellHeight;
   const cv::Rect cut(static_cast<int>(capital.x + capital.width / 2.0 - width / 2),
                      static_cast<int>(capital.y + capital.height / 2.0 - height / 2), static_cast<int>(width),
                      static_cast<int>(height));
   cv::Mat printed = 235 - inkOf(glyph) * (205.0 / 255.0);
   cv::GaussianBlur(printed, printed, cv::Size(0, 0), blur);
   cv::Mat window;
-  cv::resize(printed(cut), window, cv::Size(kCols, kRows), 0, 0, cv::INTER_AREA);
+  cv::resize(printed(cut), window, cv::Size(cols, rows), 0, 0, cv::INTER_AREA);
   window.convertTo(window, CV_32F);
   return window;
+}
+
+}  // namespace
+
+cv::Mat fineWindowOf(char glyph, double blur, double cellAspect) {
+  return windowOf(glyph, blur, cellAspect, MrzGlyphClassifier::kFineWidth, MrzGlyphClassifier::kFineHeight,
+                  MrzGlyphClassifier::kFineBorder);
+}
+
+cv::Mat coarseWindowOf(char glyph, double blur, double cellAspect) {
+  return windowOf(glyph, blur, cellAspect, MrzGlyphClassifier::kWidth, MrzGlyphClassifier::kHeight, 1);
 }
 
 }  // namespace ardenlume::testing
