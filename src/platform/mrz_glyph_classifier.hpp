@@ -68,9 +68,11 @@ class MrzGlyphClassifier {
   // network's view of the windows (as `classify` takes them): when the
   // network prefers another of the kFineCandidates best glyphs, that glyph
   // ties with the best, for the check digits to decide or the call to stay
-  // doubtful; when it agrees, the others fall further behind, by at most
-  // kNetLead. Nothing changes without a network or for a window of another
-  // size. A cell's outcome does not depend on the other cells.
+  // doubtful; when it agrees, each other candidate's shortfall moves halfway
+  // to the network's (a tenth of its output gap, at most kNetLead). The best
+  // glyph keeps its score and stays best. Nothing changes without a network
+  // or for a window of another size; a cell's outcome does not depend on the
+  // other cells.
   static constexpr float kNetCloseCall = 0.08F;
   static constexpr float kNetLead = 0.1F;
   void settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const;
