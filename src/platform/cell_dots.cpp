@@ -1,5 +1,6 @@
 #include "platform/cell_dots.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <opencv2/core/hal/intrin.hpp>
 
@@ -9,6 +10,14 @@
 #endif
 
 namespace ardenlume::platform {
+
+std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>& cells, std::size_t from) {
+  const std::size_t count = std::min(kCellsPerPass, cells.size() - from);
+  std::array<const float*, kCellsPerPass> pass{};
+  for (std::size_t k = 0; k < kCellsPerPass; ++k) pass[k] = cells[from + (k < count ? k : 0)];
+  return pass;
+}
+
 namespace {
 
 // The lanes of one cell added in order, then the values the lanes left over.

@@ -12,6 +12,11 @@ namespace ardenlume::platform {
 
 constexpr std::size_t kCellsPerPass = 4;
 
+// The cells from `from` on, kCellsPerPass of them: a short last pass repeats
+// its first cell, whose repeats are not kept.
+[[nodiscard]] std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>& cells,
+                                                               std::size_t from);
+
 // The dot product of each of the cells with `reference`, `length` values each.
 [[nodiscard]] std::array<float, kCellsPerPass> cellDots(const std::array<const float*, kCellsPerPass>& cells,
                                                         const float* reference, int length);

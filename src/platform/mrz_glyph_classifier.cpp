@@ -19,15 +19,6 @@ constexpr std::array kWeights = {-3, 0, 3, 6};
 constexpr int kLooks = 3;
 static_assert(kWeights.size() * kLooks == MrzGlyphClassifier::kStyles);
 
-// The cells from `from` on, four of them: a short last pass repeats its
-// first cell, whose repeats are not kept.
-std::array<const float*, kCellsPerPass> passFrom(const std::vector<const float*>& cells, std::size_t from) {
-  const std::size_t count = std::min(kCellsPerPass, cells.size() - from);
-  std::array<const float*, kCellsPerPass> pass{};
-  for (std::size_t k = 0; k < kCellsPerPass; ++k) pass[k] = cells[from + (k < count ? k : 0)];
-  return pass;
-}
-
 // The highest score of one reference over the cell's shifts (at least one).
 float bestDot(const std::vector<const float*>& shifts, const float* reference, int length) {
   float best = -1.0F;
@@ -219,15 +210,16 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
 
 void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const {
   if (!net_) return;
-  std::vector<std::size_t> close;
+  // Close calls, each with its best glyphs.
+  std::vector<std::pair<std::size_t, std::array<int, kMrzGlyphCount>>> close;
   std::vector<std::vector<float>> centred;
   for (std::size_t i = 0; i < cells.size() && i < windows.size(); ++i) {
     const cv::Mat& w = windows[i];
     if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
-    const auto order = bestGlyphs(cells[i], 2);
     const auto& cell = cells[i];
+    const auto order = bestGlyphs(cell, kFineCandidates);
     if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] >= kNetCloseCall) continue;
-    close.push_back(i);
+    close.emplace_back(i, order);
     centred.push_back(patch(w, 1, 1));
   }
   const auto level = normaliseCells(centred);
@@ -236,13 +228,13 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
   for (std::size_t k = 0; k < close.size(); ++k) {
     if (!level[k]) continue;
     inputs.push_back(centred[k].data());
-    judged.push_back(close[k]);
+    judged.push_back(k);
   }
   const auto views = net_->judge(inputs);
-  for (std::size_t k = 0; k < judged.size(); ++k) {
-    auto& cell = cells[judged[k]];
-    const auto& view = views[k];
-    const auto order = bestGlyphs(cell, kFineCandidates);
+  for (std::size_t j = 0; j < judged.size(); ++j) {
+    const auto& [i, order] = close[judged[j]];
+    auto& cell = cells[i];
+    const auto& view = views[j];
     const auto at = [&](int c) { return static_cast<std::size_t>(order[static_cast<std::size_t>(c)]); };
     std::size_t preferred = at(0);
     for (int c = 1; c < kFineCandidates; ++c) {

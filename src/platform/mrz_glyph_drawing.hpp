@@ -29,7 +29,6 @@ class MrzGlyphDrawing {
   // foot the capital's with the margins.
   [[nodiscard]] const cv::Rect& cell() const { return cell_; }
   [[nodiscard]] int capitalHeight() const { return capitalHeight_; }
-  [[nodiscard]] int advance() const { return cell_.width; }
   // Each glyph's ink height in drawing pixels.
   [[nodiscard]] const std::array<int, kMrzGlyphCount>& inkHeights() const { return inkHeights_; }
 

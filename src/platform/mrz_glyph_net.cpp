@@ -22,8 +22,7 @@ void layerSums(const std::vector<const float*>& inputs, const cv::Mat& layer, co
   sums.assign(inputs.size(), std::vector<float>(static_cast<std::size_t>(layer.rows)));
   for (std::size_t from = 0; from < inputs.size(); from += kCellsPerPass) {
     const std::size_t count = std::min(kCellsPerPass, inputs.size() - from);
-    std::array<const float*, kCellsPerPass> pass{};
-    for (std::size_t k = 0; k < kCellsPerPass; ++k) pass[k] = inputs[from + (k < count ? k : 0)];
+    const auto pass = passFrom(inputs, from);
     for (int r = 0; r < layer.rows; ++r) {
       const auto dots = cellDots(pass, layer.ptr<float>(r), layer.cols);
       for (std::size_t k = 0; k < count; ++k) {
