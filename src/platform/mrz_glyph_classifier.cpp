@@ -210,15 +210,15 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
 
 void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const {
   if (!net_) return;
-  // Close calls, each with its best glyphs.
+  // Calls close enough to consult the network, each with its best glyphs.
   std::vector<std::pair<std::size_t, std::array<int, kMrzGlyphCount>>> close;
   std::vector<std::vector<float>> centred;
   for (std::size_t i = 0; i < cells.size() && i < windows.size(); ++i) {
     const cv::Mat& w = windows[i];
     if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
     const auto& cell = cells[i];
-    const auto order = bestGlyphs(cell, kFineCandidates);
-    if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] >= kNetCloseCall) continue;
+    const auto order = bestGlyphs(cell, kNetCandidates);
+    if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] >= kNetConsulted) continue;
     close.emplace_back(i, order);
     centred.push_back(patch(w, 1, 1));
   }
@@ -236,15 +236,16 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
     auto& cell = cells[i];
     const auto& view = views[j];
     const auto at = [&](int c) { return static_cast<std::size_t>(order[static_cast<std::size_t>(c)]); };
+    const float top = cell[at(0)];
     std::size_t preferred = at(0);
-    for (int c = 1; c < kFineCandidates; ++c) {
+    for (int c = 1; c < kNetCandidates && top - cell[at(c)] < kNetConsulted; ++c) {
       if (view[at(c)] > view[preferred]) preferred = at(c);
     }
-    const float top = cell[at(0)];
     if (preferred != at(0)) {
       cell[preferred] = top;
       continue;
     }
+    if (top - cell[at(1)] >= kNetCloseCall) continue;
     for (int c = 1; c < kFineCandidates; ++c) {
       const float coarseShort = top - cell[at(c)];
       const float netShort = std::min(kNetLead, kNetGapScale * (view[preferred] - view[at(c)]));

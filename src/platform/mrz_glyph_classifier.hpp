@@ -64,15 +64,19 @@ class MrzGlyphClassifier {
   [[nodiscard]] MrzCellScores refine(const MrzCellScores& cell, const cv::Mat& fineWindow,
                                      const Styles& styles = Styles().set()) const;
 
-  // Calls the references leave within kNetCloseCall, settled with the
-  // network's view of the windows (as `classify` takes them): when the
-  // network prefers another of the kFineCandidates best glyphs, that glyph
-  // ties with the best, for the check digits to decide or the call to stay
-  // doubtful; when it agrees, each other candidate's shortfall moves halfway
-  // to the network's (a tenth of its output gap, at most kNetLead). The best
-  // glyph keeps its score and stays best. Nothing changes without a network
-  // or for a window of another size; a cell's outcome does not depend on the
-  // other cells.
+  // Calls the references leave within kNetConsulted, weighed with the
+  // network's view of the windows (as `classify` takes them). When the
+  // network prefers another of the kNetCandidates best glyphs that score
+  // within kNetConsulted of the best, that glyph ties with the best, for the
+  // check digits to decide or the call to stay doubtful: a misread the
+  // references make with some confidence is no longer let through as clear.
+  // When it agrees on a call within kNetCloseCall, each of the kFineCandidates
+  // best glyphs' shortfall moves halfway to the network's (a tenth of its
+  // output gap, at most kNetLead). The best glyph keeps its score and stays
+  // best. Nothing changes without a network or for a window of another size;
+  // a cell's outcome does not depend on the other cells.
+  static constexpr float kNetConsulted = 0.15F;
+  static constexpr int kNetCandidates = 6;
   static constexpr float kNetCloseCall = 0.08F;
   static constexpr float kNetLead = 0.1F;
   void settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const;

@@ -191,8 +191,10 @@ TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
 }
 
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
-// for the second, -1.31 for the rest; an agreeing call moves each rival's
-// shortfall halfway to a tenth of its output gap, at most 0.1.
+// for the second, -1.31 for the rest. A preferred glyph ties when it is one
+// of the best six and within 0.15 of the best; an agreeing call within 0.08
+// moves each rival's shortfall halfway to a tenth of its output gap, at most
+// 0.1, and a wider one is left as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -204,11 +206,19 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'0', 0.8F},
                           {'O', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
                           {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
-        NetCall{"PreferenceOutsideTheBestThreeCountsNot", 'Z', 'O',
-                scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+        NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
-        NetCall{"ClearCallUntouched", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.8F}}),
-                scoresOf({{'0', 0.9F}, {'O', 0.8F}})},
+        NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.8F}})},
+        NetCall{"SeventhPreferredCountsNot", 'Q', 'O',
+                scoresOf({{'0', 0.8F}, {'O', 0.79F}, {'D', 0.78F}, {'B', 0.77F}, {'8', 0.76F}, {'G', 0.75F}, {'Q', 0.74F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.78F}, {'B', 0.77F}, {'8', 0.76F}, {'G', 0.75F}, {'Q', 0.74F}})},
+        NetCall{"WiderCallPreferredTies", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.8F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.9F}})},
+        NetCall{"WiderCallAgreedUntouched", '0', 'O', scoresOf({{'0', 0.9F}, {'O', 0.8F}, {'D', 0.79F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.8F}, {'D', 0.79F}})},
+        NetCall{"ClearCallUntouched", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.7F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.7F}})},
         NetCall{"WindowOfAnotherSizeUntouched", 'O', 'D', scoresOf({{'0', 0.8F}, {'O', 0.77F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.77F}}), true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
