@@ -284,7 +284,7 @@ class Decoder {
       if (state.line < cells_.size()) settleStateCode(state);
     }
     for (const CheckedField& field : fields_) {
-      if (atHand(field) && heldByAnother(field)) return false;
+      if (atHand(field) && (heldByAnother(field) || noughtsAndOsUnseen(field))) return false;
     }
     if (nameField(format_).line < cells_.size() && !padName()) return false;
     return ofItsKind() && confidentOutsideChecks();
@@ -344,6 +344,9 @@ class Decoder {
 
   // Whether the field holds with the changes made.
   bool holdsWith(const CheckedField& field, std::initializer_list<const Change*> changes) {
+    return holdsWith(field, std::vector<const Change*>(changes));
+  }
+  bool holdsWith(const CheckedField& field, const std::vector<const Change*>& changes) {
     std::vector<char> previous;
     for (const Change* c : changes) {
       previous.push_back(text_[c->line][c->index]);
@@ -387,6 +390,36 @@ class Decoder {
     }
     return false;
   }
+
+  // Whether noughts read for Os, or Os for noughts, could hide in the field
+  // in any number. Swapping one for the other moves the digit's sum by four
+  // times the position's weight, so any set whose weights add up to a
+  // multiple of five (7 and 3; 1, 1 and 3; ...) leaves the digit as it is.
+  // Where either may stand, each read with its twin within the margin that
+  // tells digits from letters elsewhere is in doubt; when a set of them
+  // swapped together holds, the digit cannot tell which reading is right.
+  bool noughtsAndOsUnseen(const CheckedField& field) {
+    std::vector<Change> doubtful;
+    for (const auto& [l, i] : positions(field)) {
+      const char read = text_[l][i];
+      if (layoutOf(format_).kinds[l][i] != 'X' || (read != 'O' && read != '0')) continue;
+      const int twin = mrzGlyphIndex(read == 'O' ? '0' : 'O');
+      const Cell& cell = cells_[l][i];
+      const float loss = cell.best() - cell.adjusted[static_cast<std::size_t>(twin)];
+      if (loss < settings_.clearMargin + settings_.unusualGlyphPenalty) doubtful.push_back({l, i, twin, loss});
+    }
+    // So many in doubt is no reading to trust.
+    if (doubtful.size() > kMostSwapsWeighed) return true;
+    for (unsigned set = 1; set < (1U << doubtful.size()); ++set) {
+      std::vector<const Change*> swaps;
+      for (std::size_t k = 0; k < doubtful.size(); ++k) {
+        if (set & (1U << k)) swaps.push_back(&doubtful[k]);
+      }
+      if (holdsWith(field, swaps)) return true;
+    }
+    return false;
+  }
+  static constexpr std::size_t kMostSwapsWeighed = 10;
 
   // One change, to a close glyph above the floor, that makes the field hold;
   // refused when two changes would serve about equally well.

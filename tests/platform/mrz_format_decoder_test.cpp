@@ -18,6 +18,9 @@ const std::vector<std::string> kGTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<
 // every digit as well.
 const std::vector<std::string> kOsTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
                                          "L89OO02C33UTO7408122F1204159ZE184226B<<<<<16"};
+// Three Os in the document number at weights 1, 1 and 3.
+const std::vector<std::string> kThreeOsTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                              "L8O90O2O97UTO7408122F1204159ZE184226B<<<<<18"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -184,8 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Where digits and letters both stand, a nought and an O are told
         // apart by shape alone: two such swaps at weights 7 and 3 hold the
         // digit alike, and need the wider margin a digit-or-letter call gets.
+        // Each in doubt by itself is enough, in sets of any size.
         Misread{"NoughtsForOsThatCancelRefused", kOsTd3, {{1, 3, '0', 0.03F}, {1, 4, '0', 0.03F}}, std::nullopt},
-        Misread{"NoughtsWellBehindTheOsRead", kOsTd3, {{1, 3, '0', -0.06F}, {1, 4, '0', -0.06F}}, kOsTd3, 0},
+        Misread{"NoughtsForOsEachInDoubtRefused", kOsTd3, {{1, 3, '0', 0.06F}, {1, 4, '0', 0.06F}}, std::nullopt},
+        Misread{"ThreeNoughtsForOsRefused", kThreeOsTd3,
+                {{1, 2, '0', 0.07F}, {1, 5, '0', 0.05F}, {1, 7, '0', 0.07F}}, std::nullopt},
+        Misread{"OsCloseToNoughtsRefused", kOsTd3, {{1, 3, '0', -0.06F}, {1, 4, '0', -0.06F}}, std::nullopt},
+        Misread{"NoughtsWellBehindTheOsRead", kOsTd3, {{1, 3, '0', -0.09F}, {1, 4, '0', -0.09F}}, kOsTd3, 0},
+        Misread{"OneNoughtCloseToItsORead", kOsTd3, {{1, 3, '0', -0.06F}, {1, 4, '0', -0.09F}}, kOsTd3, 0},
         // The document code is one of few letters: a close rival that is no
         // code of the format leaves it read, a rival code does not.
         Misread{"CodeCloseToANonCodeRead", kTd1, {{0, 0, '1', -0.01F}}, kTd1, 0},
