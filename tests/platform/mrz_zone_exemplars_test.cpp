@@ -136,7 +136,8 @@ class ZoneDigitsTell : public ::testing::TestWithParam<LookalikeCase> {};
 
 // A document number with noughts (or Os) at two places the digits weigh 7
 // and 3: whichever way both are read, the number's digit and the overall one
-// hold. The zone's dates and check digits show its noughts, its name its Os.
+// hold, and the references alone leave the zone unread. The zone's dates and
+// check digits show its noughts, its name its Os.
 TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
   const auto& c = GetParam();
   const std::vector<std::string> noughts = {kHannaTd3[0], c.singleNought
@@ -148,9 +149,7 @@ TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
   auto zone = zoneOf(truth);
   for (const std::size_t index : {0U, 1U}) closeCall(zone, 1, index, c.printed, 'O', c.oScore, '0', c.zeroScore);
   const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
-  const auto byReferences = decodeMrz(scores);
-  ASSERT_TRUE(byReferences) << c.name;
-  EXPECT_EQ(byReferences->lines, c.oScore > c.zeroScore ? ohs : noughts) << c.name << ": the digits pass either way";
+  EXPECT_FALSE(decodeMrz(scores)) << c.name << ": the digits pass either way, so the references alone are no guide";
   const auto text = decodeMrzZone(zone);
   ASSERT_TRUE(text) << c.name;
   EXPECT_EQ(text->lines, truth) << c.name;
