@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string_view>
 #include <utility>
 #include <opencv2/imgproc.hpp>
 
@@ -57,6 +58,16 @@ constexpr float kFineWeight = 0.5F;
 // others' shortfall towards its own: its output gap, scaled, at most kNetLead.
 constexpr float kNetWeight = 0.5F;
 constexpr float kNetGapScale = 0.1F;
+
+// Glyphs whose values differ by ten (6, G and Q; 8 and S) weigh alike in
+// every check digit, so only their shape tells them apart, and the network
+// tells these apart far better than the references do.
+bool digitBlindTwins(int a, int b) {
+  const auto bothIn = [&](std::string_view set) {
+    return set.find(kMrzGlyphs[a]) != std::string_view::npos && set.find(kMrzGlyphs[b]) != std::string_view::npos;
+  };
+  return a != b && (bothIn("6GQ") || bothIn("8S"));
+}
 
 // The `count` best glyphs of a cell, best first.
 std::array<int, kMrzGlyphCount> bestGlyphs(const MrzCellScores& cell, int count) {
@@ -248,7 +259,8 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
     if (top - cell[at(1)] >= kNetCloseCall) continue;
     for (int c = 1; c < kFineCandidates; ++c) {
       const float coarseShort = top - cell[at(c)];
-      const float netShort = std::min(kNetLead, kNetGapScale * (view[preferred] - view[at(c)]));
+      const float lead = digitBlindTwins(order[0], order[static_cast<std::size_t>(c)]) ? kNetTwinLead : kNetLead;
+      const float netShort = std::min(lead, kNetGapScale * (view[preferred] - view[at(c)]));
       cell[at(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
     }
   }

@@ -72,13 +72,15 @@ class MrzGlyphClassifier {
   // references make with some confidence is no longer let through as clear.
   // When it agrees on a call within kNetCloseCall, each of the kFineCandidates
   // best glyphs' shortfall moves halfway to the network's (a tenth of its
-  // output gap, at most kNetLead). The best glyph keeps its score and stays
-  // best. Nothing changes without a network or for a window of another size;
+  // output gap, at most kNetLead, or kNetTwinLead between glyphs no check
+  // digit tells apart: 6, G and Q; 8 and S). The best glyph keeps its score
+  // and stays best. Nothing changes without a network or for a window of another size;
   // a cell's outcome does not depend on the other cells.
   static constexpr float kNetConsulted = 0.15F;
   static constexpr int kNetCandidates = 6;
   static constexpr float kNetCloseCall = 0.08F;
   static constexpr float kNetLead = 0.1F;
+  static constexpr float kNetTwinLead = 0.2F;
   void settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const;
   [[nodiscard]] bool hasNet() const { return net_ != nullptr; }
 

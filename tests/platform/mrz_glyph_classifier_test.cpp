@@ -194,7 +194,8 @@ TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
 // for the second, -1.31 for the rest. A preferred glyph ties when it is one
 // of the best six and within 0.15 of the best; an agreeing call within 0.08
 // moves each rival's shortfall halfway to a tenth of its output gap, at most
-// 0.1, and a wider one is left as it is.
+// 0.1 (0.2 for the twins no check digit tells apart), and a wider one is left
+// as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -206,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'0', 0.8F},
                           {'O', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
                           {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"DigitBlindTwinsWidenFurther", 'G', 'C', scoresOf({{'G', 0.8F}, {'6', 0.78F}, {'Q', 0.75F}}),
+                scoresOf({{'G', 0.8F}, {'6', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
+                          {'Q', 0.8F - (0.5F * 0.05F + 0.5F * 0.2F)}})},
+        NetCall{"OnlyTheTwinWidensFurther", '8', 'C', scoresOf({{'8', 0.8F}, {'S', 0.78F}, {'B', 0.75F}}),
+                scoresOf({{'8', 0.8F}, {'S', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
+                          {'B', 0.8F - (0.5F * 0.05F + 0.5F * 0.1F)}})},
         NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
         NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
