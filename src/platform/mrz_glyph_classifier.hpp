@@ -78,7 +78,9 @@ class MrzGlyphClassifier {
   // a cell's outcome does not depend on the other cells.
   static constexpr float kNetConsulted = 0.15F;
   static constexpr int kNetCandidates = 6;
-  static constexpr float kNetCloseCall = 0.08F;
+  // Just wider than the widest margin the decoder asks of a digit over a
+  // letter, so the network has its say on every call the decoder would doubt.
+  static constexpr float kNetCloseCall = 0.1F;
   static constexpr float kNetLead = 0.1F;
   static constexpr float kNetTwinLead = 0.2F;
   void settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const;

@@ -192,7 +192,7 @@ TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
 
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
 // for the second, -1.31 for the rest. A preferred glyph ties when it is one
-// of the best six and within 0.15 of the best; an agreeing call within 0.08
+// of the best six and within 0.15 of the best; an agreeing call within 0.1
 // moves each rival's shortfall halfway to a tenth of its output gap, at most
 // 0.1 (0.2 for the twins no check digit tells apart), and a wider one is left
 // as it is.
@@ -207,6 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'0', 0.8F},
                           {'O', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
                           {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"CallTheDecoderMayDoubtWidens", '4', 'C', scoresOf({{'4', 0.8F}, {'A', 0.71F}, {'H', 0.6F}}),
+                scoresOf({{'4', 0.8F},
+                          {'A', 0.8F - (0.5F * 0.09F + 0.5F * 0.1F)},
+                          {'H', 0.8F - (0.5F * 0.2F + 0.5F * 0.1F)}})},
         NetCall{"DigitBlindTwinsWidenFurther", 'G', 'C', scoresOf({{'G', 0.8F}, {'6', 0.78F}, {'Q', 0.75F}}),
                 scoresOf({{'G', 0.8F}, {'6', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
                           {'Q', 0.8F - (0.5F * 0.05F + 0.5F * 0.2F)}})},
@@ -222,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.78F}, {'B', 0.77F}, {'8', 0.76F}, {'G', 0.75F}, {'Q', 0.74F}})},
         NetCall{"WiderCallPreferredTies", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.8F}}),
                 scoresOf({{'0', 0.9F}, {'O', 0.9F}})},
-        NetCall{"WiderCallAgreedUntouched", '0', 'O', scoresOf({{'0', 0.9F}, {'O', 0.8F}, {'D', 0.79F}}),
-                scoresOf({{'0', 0.9F}, {'O', 0.8F}, {'D', 0.79F}})},
+        NetCall{"WiderCallAgreedUntouched", '0', 'O', scoresOf({{'0', 0.9F}, {'O', 0.78F}, {'D', 0.77F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.78F}, {'D', 0.77F}})},
         NetCall{"ClearCallUntouched", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.7F}}),
                 scoresOf({{'0', 0.9F}, {'O', 0.7F}})},
         NetCall{"WindowOfAnotherSizeUntouched", 'O', 'D', scoresOf({{'0', 0.8F}, {'O', 0.77F}}),
