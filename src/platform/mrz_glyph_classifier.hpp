@@ -74,8 +74,8 @@ class MrzGlyphClassifier {
   // best glyphs' shortfall moves halfway to the network's (a tenth of its
   // output gap, at most kNetLead, or kNetTwinLead between glyphs no check
   // digit tells apart: 6, G and Q; 8 and S). The best glyph keeps its score
-  // and stays best. Nothing changes without a network or for a window of another size;
-  // a cell's outcome does not depend on the other cells.
+  // and stays best. Nothing changes without a network or for a window of
+  // another size; a cell's outcome does not depend on the other cells.
   static constexpr float kNetConsulted = 0.15F;
   static constexpr int kNetCandidates = 6;
   // Just wider than the widest margin the decoder asks of a digit over a
