@@ -371,10 +371,7 @@ class Decoder {
         addAlternatives(s.line, i, 2 * settings_.clearMargin + settings_.unusualGlyphPenalty, options);
       }
     }
-    const auto within = [&](const Change& c) {
-      return clearMarginOver(c.line, c.index, c.glyph) + eitherKindMargin(c.line, c.index, c.glyph);
-    };
-    std::erase_if(options, [&](const Change& c) { return c.loss > within(c); });
+    std::erase_if(options, [&](const Change& c) { return c.loss > clearLeadOver(c.line, c.index, c.glyph); });
     for (std::size_t a = 0; a < options.size(); ++a) {
       if (holdsWith(field, {&options[a]})) return true;
       for (std::size_t b = a + 1; b < options.size(); ++b) {
@@ -406,7 +403,7 @@ class Decoder {
       const int twin = mrzGlyphIndex(read == 'O' ? '0' : 'O');
       const Cell& cell = cells_[l][i];
       const float loss = cell.best() - cell.adjusted[static_cast<std::size_t>(twin)];
-      if (loss < settings_.clearMargin + settings_.unusualGlyphPenalty) doubtful.push_back({l, i, twin, loss});
+      if (loss < clearLeadOver(l, i, twin)) doubtful.push_back({l, i, twin, loss});
     }
     // So many in doubt is no reading to trust.
     if (doubtful.size() > kMostSwapsWeighed) return true;
@@ -598,7 +595,12 @@ class Decoder {
   bool closeToRunnerUp(std::size_t l, std::size_t i) const {
     const Cell& cell = cells_[l][i];
     const auto [runnerUpScore, rival] = runnerUp(l, i);
-    return cell.best() - runnerUpScore < clearMarginOver(l, i, rival) + eitherKindMargin(l, i, rival);
+    return cell.best() - runnerUpScore < clearLeadOver(l, i, rival);
+  }
+
+  // How far the glyph read must lead `rival` to be clear of it, all told.
+  float clearLeadOver(std::size_t l, std::size_t i, int rival) const {
+    return clearMarginOver(l, i, rival) + eitherKindMargin(l, i, rival);
   }
 
   // Where digits and letters both belong, nothing but the shape tells a
