@@ -330,6 +330,7 @@ class Decoder {
     int glyph;
     float loss;
   };
+  static bool cheaper(const Change& a, const Change& b) { return a.loss < b.loss; }
 
   // The glyphs at a position above the floor that score at most `window`
   // below the one read.
@@ -419,20 +420,25 @@ class Decoder {
   static constexpr std::size_t kMostSwapsWeighed = 10;
 
   // One change, to a close glyph above the floor, that makes the field hold;
-  // refused when two changes would serve about equally well.
+  // refused when two changes would serve about equally well. A document
+  // number's change must also be a narrow one.
   bool repair(const CheckedField& field) {
     std::vector<Change> options;
     for (const auto& [l, i] : positions(field)) {
       if (!covered_[l][i]) addAlternatives(l, i, settings_.repairWindow, options);  // else confirmed by its own field
     }
     std::erase_if(options, [&](const Change& c) { return !holdsWith(field, {&c}); });
+    if (field.number && !options.empty() &&
+        std::min_element(options.begin(), options.end(), cheaper)->loss > settings_.numberRepairWithin) {
+      return false;
+    }
     return applyClearest(options);
   }
 
   // The change that costs least, when no other comes close.
   bool applyClearest(std::vector<Change>& changes) {
     if (changes.empty()) return false;
-    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.loss < b.loss; });
+    std::sort(changes.begin(), changes.end(), cheaper);
     if (changes.size() > 1 && changes[1].loss - changes[0].loss < settings_.clearMargin) return false;
     if (changes[0].glyph != cells_[changes[0].line][changes[0].index].chosen) {
       setGlyph(changes[0].line, changes[0].index, changes[0].glyph);

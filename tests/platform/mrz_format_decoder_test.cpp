@@ -172,6 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"RepairedNumberOtherwiseStrongRead", kTd3, {{1, 1, '9', 0.03F}}, kTd3, 1},
         Misread{"FaintCharacterInAnUnrepairedNumberRead", kTd3, {}, kTd3, 0, {{1, 4, 0.65F}}},
         Misread{"RepairedDateWithAFaintCharacterRead", kTd3, {{1, 15, '8', 0.04F}}, kTd3, 1, {{1, 16, 0.65F}}},
+        // Nor does that digit overturn a clear reading of the number, which a
+        // second misread it makes up for most often leaves; a date it may.
+        Misread{"NumberRepairOverturningAClearReadingRefused", kTd3, {{1, 1, '9', 0.07F}}, std::nullopt},
+        Misread{"NumberRepairOfANarrowReadingRead", kTd3, {{1, 1, '9', 0.05F}}, kTd3, 1},
+        Misread{"DateRepairOverturningAClearReadingRead", kTd3, {{1, 15, '8', 0.08F}}, kTd3, 1},
         // ...and so is a close call elsewhere in it, which a second misread
         // passing the digit by chance looks like.
         Misread{"RepairedNumberWithACloseCallRefused", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.03F}}, std::nullopt},
