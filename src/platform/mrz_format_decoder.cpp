@@ -361,10 +361,11 @@ class Decoder {
 
   // Whether another reading of the field, one or two changes away and
   // within the clear margin in all (a Q's wider one over a G included, and a
-  // letter's over a digit where either may stand), holds as well: its digit
-  // cannot tell the two apart. A digit weighs glyphs whose values differ by
-  // ten alike (G and Q, S and 8, '<' and K), and two changes may make up for
-  // each other (0 and O at weights 7 and 3).
+  // letter's over a digit where either may stand, which a pair holding such
+  // a change gets too), holds as well: its digit cannot tell the two apart.
+  // A digit weighs glyphs whose values differ by ten alike (G and Q, S and 8,
+  // '<' and K), and two changes may make up for each other (0 and O at
+  // weights 7 and 3; an O read as 0 and an N as H at the same weight).
   bool heldByAnother(const CheckedField& field) {
     std::vector<Change> options;
     for (const Span& s : field.spans) {
@@ -378,7 +379,7 @@ class Decoder {
       for (std::size_t b = a + 1; b < options.size(); ++b) {
         const bool sameCell = options[a].line == options[b].line && options[a].index == options[b].index;
         const float pairWithin =
-            settings_.clearMargin + std::min(eitherKindMargin(options[a].line, options[a].index, options[a].glyph),
+            settings_.clearMargin + std::max(eitherKindMargin(options[a].line, options[a].index, options[a].glyph),
                                              eitherKindMargin(options[b].line, options[b].index, options[b].glyph));
         if (!sameCell && options[a].loss + options[b].loss < pairWithin &&
             holdsWith(field, {&options[a], &options[b]})) {

@@ -200,6 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"OsCloseToNoughtsRefused", kOsTd3, {{1, 3, '0', -0.06F}, {1, 4, '0', -0.06F}}, std::nullopt},
         Misread{"NoughtsWellBehindTheOsRead", kOsTd3, {{1, 3, '0', -0.09F}, {1, 4, '0', -0.09F}}, kOsTd3, 0},
         Misread{"OneNoughtCloseToItsORead", kOsTd3, {{1, 3, '0', -0.06F}, {1, 4, '0', -0.09F}}, kOsTd3, 0},
+        // An O in doubt with a nought, and an L nearly level with an F at the
+        // same weight: the two changes cancel, and the O's doubt is the pair's.
+        Misread{"NoughtForOAndFForLThatCancelRefused", kOsTd3, {{1, 3, '0', -0.04F}, {1, 0, 'F', -0.005F}},
+                std::nullopt},
+        Misread{"NoughtWellBehindItsOWithFForLRead", kOsTd3, {{1, 3, '0', -0.09F}, {1, 0, 'F', -0.005F}}, kOsTd3, 0},
         // The document code is one of few letters: a close rival that is no
         // code of the format leaves it read, a rival code does not.
         Misread{"CodeCloseToANonCodeRead", kTd1, {{0, 0, '1', -0.01F}}, kTd1, 0},
