@@ -330,7 +330,6 @@ class Decoder {
     int glyph;
     float loss;
   };
-  static bool cheaper(const Change& a, const Change& b) { return a.loss < b.loss; }
 
   // The glyphs at a position above the floor that score at most `window`
   // below the one read.
@@ -429,17 +428,15 @@ class Decoder {
       if (!covered_[l][i]) addAlternatives(l, i, settings_.repairWindow, options);  // else confirmed by its own field
     }
     std::erase_if(options, [&](const Change& c) { return !holdsWith(field, {&c}); });
-    if (field.number && !options.empty() &&
-        std::min_element(options.begin(), options.end(), cheaper)->loss > settings_.numberRepairWithin) {
-      return false;
-    }
-    return applyClearest(options);
+    return applyClearest(options, field.number ? settings_.numberRepairWithin : settings_.repairWindow);
   }
 
-  // The change that costs least, when no other comes close.
-  bool applyClearest(std::vector<Change>& changes) {
+  // The change that costs least, when it costs at most `mostLoss` and no
+  // other comes close.
+  bool applyClearest(std::vector<Change>& changes, float mostLoss = std::numeric_limits<float>::infinity()) {
     if (changes.empty()) return false;
-    std::sort(changes.begin(), changes.end(), cheaper);
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.loss < b.loss; });
+    if (changes[0].loss > mostLoss) return false;
     if (changes.size() > 1 && changes[1].loss - changes[0].loss < settings_.clearMargin) return false;
     if (changes[0].glyph != cells_[changes[0].line][changes[0].index].chosen) {
       setGlyph(changes[0].line, changes[0].index, changes[0].glyph);
