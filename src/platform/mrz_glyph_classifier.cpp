@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string_view>
 #include <utility>
 #include <opencv2/imgproc.hpp>
 
@@ -53,15 +54,20 @@ cv::Mat reducedTo(const cv::Mat& rendered, int width, int height) {
 
 // How far the finer look moves a close call's scores towards its own.
 constexpr float kFineWeight = 0.5F;
-// Each glyph's shortfall in a consulted call moves halfway to the network's:
-// a tenth of its output gap to the network's choice. Between a digit and a
-// letter that is at most kNetMixedLead, so that where both may stand the
-// network alone cannot clear the decoder's wider margin for such calls.
+// How far the network, where it agrees with the best glyph, moves the
+// others' shortfall towards its own: its output gap, scaled, at most kNetLead.
 constexpr float kNetWeight = 0.5F;
 constexpr float kNetGapScale = 0.1F;
-constexpr float kNetMixedLead = 0.13F;
 
-bool digitAndLetter(int a, int b) { return a != kMrzFiller && b != kMrzFiller && (a < 10) != (b < 10); }
+// Glyphs whose values differ by ten (6, G and Q; 8 and S) weigh alike in
+// every check digit, so only their shape tells them apart, and the network
+// tells these apart far better than the references do.
+bool digitBlindTwins(int a, int b) {
+  const auto bothIn = [&](std::string_view set) {
+    return set.find(kMrzGlyphs[a]) != std::string_view::npos && set.find(kMrzGlyphs[b]) != std::string_view::npos;
+  };
+  return a != b && (bothIn("6GQ") || bothIn("8S"));
+}
 
 // The `count` best glyphs of a cell, best first.
 std::array<int, kMrzGlyphCount> bestGlyphs(const MrzCellScores& cell, int count) {
@@ -215,17 +221,16 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
 
 void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const {
   if (!net_) return;
-  // Calls close enough to consult the network.
-  std::vector<std::size_t> close;
+  // Calls close enough to consult the network, each with its best glyphs.
+  std::vector<std::pair<std::size_t, std::array<int, kMrzGlyphCount>>> close;
   std::vector<std::vector<float>> centred;
   for (std::size_t i = 0; i < cells.size() && i < windows.size(); ++i) {
     const cv::Mat& w = windows[i];
     if (w.type() != CV_32F || w.cols != kWidth + 2 || w.rows != kHeight + 2) continue;
-    const auto order = bestGlyphs(cells[i], 2);
-    if (cells[i][static_cast<std::size_t>(order[0])] - cells[i][static_cast<std::size_t>(order[1])] >= kNetConsulted) {
-      continue;
-    }
-    close.push_back(i);
+    const auto& cell = cells[i];
+    const auto order = bestGlyphs(cell, kNetCandidates);
+    if (cell[static_cast<std::size_t>(order[0])] - cell[static_cast<std::size_t>(order[1])] >= kNetConsulted) continue;
+    close.emplace_back(i, order);
     centred.push_back(patch(w, 1, 1));
   }
   const auto level = normaliseCells(centred);
@@ -234,26 +239,30 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
   for (std::size_t k = 0; k < close.size(); ++k) {
     if (!level[k]) continue;
     inputs.push_back(centred[k].data());
-    judged.push_back(close[k]);
+    judged.push_back(k);
   }
   const auto views = net_->judge(inputs);
   for (std::size_t j = 0; j < judged.size(); ++j) {
-    auto& cell = cells[judged[j]];
+    const auto& [i, order] = close[judged[j]];
+    auto& cell = cells[i];
     const auto& view = views[j];
-    const auto chosen = static_cast<int>(std::max_element(view.begin(), view.end()) - view.begin());
-    const auto best = static_cast<std::size_t>(std::max_element(cell.begin(), cell.end()) - cell.begin());
-    const float top = cell[best];
-    for (int g = 0; g < kMrzGlyphCount; ++g) {
-      const auto k = static_cast<std::size_t>(g);
-      float netShort = kNetGapScale * (view[static_cast<std::size_t>(chosen)] - view[k]);
-      if (digitAndLetter(g, chosen)) netShort = std::min(netShort, kNetMixedLead);
-      cell[k] = top - ((1.0F - kNetWeight) * (top - cell[k]) + kNetWeight * netShort);
+    const auto at = [&](int c) { return static_cast<std::size_t>(order[static_cast<std::size_t>(c)]); };
+    const float top = cell[at(0)];
+    std::size_t preferred = at(0);
+    for (int c = 1; c < kNetCandidates && top - cell[at(c)] < kNetConsulted; ++c) {
+      if (view[at(c)] > view[preferred]) preferred = at(c);
     }
-    // A call the network overturns stays in doubt: the references' glyph
-    // ties with the new best, for a check digit to settle or the decoder to
-    // refuse. Left overturned, such calls let through more misreads than
-    // they mended.
-    if (static_cast<std::size_t>(chosen) != best) cell[best] = *std::max_element(cell.begin(), cell.end());
+    if (preferred != at(0)) {
+      cell[preferred] = top;
+      continue;
+    }
+    if (top - cell[at(1)] >= kNetCloseCall) continue;
+    for (int c = 1; c < kFineCandidates; ++c) {
+      const float coarseShort = top - cell[at(c)];
+      const float lead = digitBlindTwins(order[0], order[static_cast<std::size_t>(c)]) ? kNetTwinLead : kNetLead;
+      const float netShort = std::min(lead, kNetGapScale * (view[preferred] - view[at(c)]));
+      cell[at(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
+    }
   }
 }
 

@@ -65,14 +65,24 @@ class MrzGlyphClassifier {
                                      const Styles& styles = Styles().set()) const;
 
   // Calls the references leave within kNetConsulted, weighed with the
-  // network's view of the windows (as `classify` takes them): every glyph's
-  // shortfall from the best score moves halfway to the network's (a tenth of
-  // its output gap, at most 0.13 between a digit and a letter). Where the
-  // network agrees, the call widens; where it prefers another glyph, the
-  // references' glyph ties with the best, and the call stays in doubt.
-  // Nothing changes without a network or for a window of another size; a
-  // cell's outcome does not depend on the other cells.
+  // network's view of the windows (as `classify` takes them). When the
+  // network prefers another of the kNetCandidates best glyphs that score
+  // within kNetConsulted of the best, that glyph ties with the best, for the
+  // check digits to decide or the call to stay doubtful: a misread the
+  // references make with some confidence is no longer let through as clear.
+  // When it agrees on a call within kNetCloseCall, each of the kFineCandidates
+  // best glyphs' shortfall moves halfway to the network's (a tenth of its
+  // output gap, at most kNetLead, or kNetTwinLead between glyphs no check
+  // digit tells apart: 6, G and Q; 8 and S). The best glyph keeps its score
+  // and stays best. Nothing changes without a network or for a window of
+  // another size; a cell's outcome does not depend on the other cells.
   static constexpr float kNetConsulted = 0.15F;
+  static constexpr int kNetCandidates = 6;
+  // Just wider than the widest margin the decoder asks of a digit over a
+  // letter, so the network has its say on every call the decoder would doubt.
+  static constexpr float kNetCloseCall = 0.1F;
+  static constexpr float kNetLead = 0.1F;
+  static constexpr float kNetTwinLead = 0.2F;
   void settleCloseCalls(std::vector<MrzCellScores>& cells, const std::vector<cv::Mat>& windows) const;
   [[nodiscard]] bool hasNet() const { return net_ != nullptr; }
 

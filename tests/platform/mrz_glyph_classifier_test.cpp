@@ -13,12 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <utility>
-#include <vector>
 
 #include "support/mrz_glyph_windows.hpp"
 
@@ -172,7 +169,7 @@ struct NetCall {
   const char* name;
   char preferred, second;
   MrzCellScores cell;
-  std::vector<std::pair<char, float>> settled;
+  MrzCellScores settled;
   bool wrongSize = false;
 };
 
@@ -180,7 +177,7 @@ void PrintTo(const NetCall& c, std::ostream* os) { *os << c.name; }
 
 class NetworkOnCloseCalls : public ::testing::TestWithParam<NetCall> {};
 
-TEST_P(NetworkOnCloseCalls, MovesEachShortfallHalfwayToTheNetworks) {
+TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
   if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
   const auto withNet = classifierPreferring(c.preferred, c.second);
@@ -188,46 +185,53 @@ TEST_P(NetworkOnCloseCalls, MovesEachShortfallHalfwayToTheNetworks) {
   std::vector<MrzCellScores> cells = {c.cell};
   const cv::Mat window = c.wrongSize ? cv::Mat(5, 5, CV_32F, cv::Scalar(9)) : windows(1).front();
   withNet->settleCloseCalls(cells, {window});
-  for (const auto& [glyph, score] : c.settled) {
-    EXPECT_NEAR(cells[0][static_cast<std::size_t>(mrzGlyphIndex(glyph))], score, 1e-6) << glyph;
+  for (int g = 0; g < kMrzGlyphCount; ++g) {
+    EXPECT_NEAR(cells[0][static_cast<std::size_t>(g)], c.settled[static_cast<std::size_t>(g)], 1e-6) << kMrzGlyphs[g];
   }
 }
 
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
-// for the second, -1.31 for the rest; a tenth of the gaps to the preferred.
-const float kSecondShort = 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F));
-const float kRestShort = 0.1F * 2 * 1.7159F * std::tanh(1.0F);
-
-// Calls within 0.15 move each glyph's shortfall from the best score halfway
-// to the network's, which is at most 0.13 between a digit and a letter; a
-// call that changes hands leaves the references' glyph level with the best.
+// for the second, -1.31 for the rest. A preferred glyph ties when it is one
+// of the best six and within 0.15 of the best; an agreeing call within 0.1
+// moves each rival's shortfall halfway to a tenth of its output gap, at most
+// 0.1 (0.2 for the twins no check digit tells apart), and a wider one is left
+// as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
         NetCall{"RivalPreferredTies", 'O', 'D', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
-                {{'O', 0.8F - 0.5F * 0.03F},
-                 {'0', 0.8F - 0.5F * 0.03F},
-                 {'D', 0.8F - (0.5F * 0.1F + 0.5F * kSecondShort)},
-                 {'K', 0.8F - (0.5F * 0.5F + 0.5F * kRestShort)},
-                 {'7', 0.8F - (0.5F * 0.5F + 0.5F * 0.13F)}}},
-        NetCall{"PreferenceFarBehindTies", 'K', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
-                {{'O', 0.8F - (0.5F * 0.03F + 0.5F * kSecondShort)},
-                 {'0', 0.8F - (0.5F * 0.03F + 0.5F * kSecondShort)},
-                 {'K', 0.8F - 0.5F * 0.5F}}},
-        NetCall{"AgreedCallWidens", '0', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
-                {{'0', 0.8F},
-                 {'O', 0.8F - (0.5F * 0.03F + 0.5F * kSecondShort)},
-                 {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.13F)},
-                 {'<', 0.8F - (0.5F * 0.5F + 0.5F * kRestShort)}}},
-        NetCall{"LetterRivalOfALetterWidensFurther", 'G', 'C', scoresOf({{'G', 0.8F}, {'6', 0.78F}, {'Q', 0.75F}}),
-                {{'G', 0.8F},
-                 {'6', 0.8F - (0.5F * 0.02F + 0.5F * 0.13F)},
-                 {'Q', 0.8F - (0.5F * 0.05F + 0.5F * kRestShort)},
-                 {'C', 0.8F - (0.5F * 0.5F + 0.5F * kSecondShort)}}},
+                scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
+        NetCall{"ThirdPreferredTies", 'D', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.8F}})},
+        NetCall{"BestPreferredWidens", '0', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F},
+                          {'O', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"CallTheDecoderMayDoubtWidens", '4', 'C', scoresOf({{'4', 0.8F}, {'A', 0.71F}, {'H', 0.6F}}),
+                scoresOf({{'4', 0.8F},
+                          {'A', 0.8F - (0.5F * 0.09F + 0.5F * 0.1F)},
+                          {'H', 0.8F - (0.5F * 0.2F + 0.5F * 0.1F)}})},
+        NetCall{"DigitBlindTwinsWidenFurther", 'G', 'C', scoresOf({{'G', 0.8F}, {'6', 0.78F}, {'Q', 0.75F}}),
+                scoresOf({{'G', 0.8F}, {'6', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
+                          {'Q', 0.8F - (0.5F * 0.05F + 0.5F * 0.2F)}})},
+        NetCall{"OnlyTheTwinWidensFurther", '8', 'C', scoresOf({{'8', 0.8F}, {'S', 0.78F}, {'B', 0.75F}}),
+                scoresOf({{'8', 0.8F}, {'S', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
+                          {'B', 0.8F - (0.5F * 0.05F + 0.5F * 0.1F)}})},
+        NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
+        NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.8F}})},
+        NetCall{"SeventhPreferredCountsNot", 'Q', 'O',
+                scoresOf({{'0', 0.8F}, {'O', 0.79F}, {'D', 0.78F}, {'B', 0.77F}, {'8', 0.76F}, {'G', 0.75F}, {'Q', 0.74F}}),
+                scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.78F}, {'B', 0.77F}, {'8', 0.76F}, {'G', 0.75F}, {'Q', 0.74F}})},
+        NetCall{"WiderCallPreferredTies", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.8F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.9F}})},
+        NetCall{"WiderCallAgreedUntouched", '0', 'O', scoresOf({{'0', 0.9F}, {'O', 0.78F}, {'D', 0.77F}}),
+                scoresOf({{'0', 0.9F}, {'O', 0.78F}, {'D', 0.77F}})},
         NetCall{"ClearCallUntouched", 'O', 'D', scoresOf({{'0', 0.9F}, {'O', 0.7F}}),
-                {{'0', 0.9F}, {'O', 0.7F}, {'7', 0.3F}}},
+                scoresOf({{'0', 0.9F}, {'O', 0.7F}})},
         NetCall{"WindowOfAnotherSizeUntouched", 'O', 'D', scoresOf({{'0', 0.8F}, {'O', 0.77F}}),
-                {{'0', 0.8F}, {'O', 0.77F}, {'7', 0.3F}}, true}),
+                scoresOf({{'0', 0.8F}, {'O', 0.77F}}), true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct PrintedCall {
@@ -246,8 +250,7 @@ TEST_P(TrainedNetworkOnPrint, KeepsTheGlyphPrintedInTheRunning) {
   const auto& c = GetParam();
   std::vector<MrzCellScores> cells = {scoresOf({{c.rival, 0.8F}, {c.printed, 0.79F}})};
   classifier()->settleCloseCalls(cells, {testing::coarseWindowOf(c.printed, 2.0, classifier()->cellAspect())});
-  EXPECT_GE(cells[0][static_cast<std::size_t>(mrzGlyphIndex(c.printed))],
-            cells[0][static_cast<std::size_t>(mrzGlyphIndex(c.rival))]);
+  EXPECT_EQ(cells[0][static_cast<std::size_t>(mrzGlyphIndex(c.printed))], 0.8F);
 }
 
 INSTANTIATE_TEST_SUITE_P(LookAlikes, TrainedNetworkOnPrint,
