@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <opencv2/imgproc.hpp>
@@ -44,6 +45,10 @@ int transitions(const cv::Mat& ink, const cv::RotatedRect& box) {
   }
   return best;
 }
+
+// A column of a mark whose ink reaches past the band the rest keeps to by
+// more than this share of the band's height is no part of the line.
+constexpr double kStrayBeyondBand = 0.4;
 
 // Below this the black-hat response is paper grain, not print.
 constexpr double kFaintestPrint = 12;
@@ -121,6 +126,67 @@ bool continues(const Run& a, const Run& b) {
   return gap > -0.5 * h && gap < 3.5 * h;
 }
 
+// Per mark, the columns where its ink reaches well above or below the band
+// the rest of it keeps to: a page's edge or a rule just past a line's end,
+// joined to the line by the closing. Left in, they make the line's box as
+// tall as the edge, and a line so boxed stacks with no other. The band
+// follows the mark's slant; a filler stands lower than a capital, well
+// within the allowance.
+std::vector<std::vector<char>> strayColumns(const InkMarks& marks, const std::vector<char>& looked) {
+  std::vector<std::vector<int>> tops(marks.marks.size()), feet(marks.marks.size());
+  for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+    if (!looked[i]) continue;
+    tops[i].assign(static_cast<std::size_t>(marks.marks[i].bounds.width), std::numeric_limits<int>::max());
+    feet[i].assign(static_cast<std::size_t>(marks.marks[i].bounds.width), std::numeric_limits<int>::min());
+  }
+  for (const auto& piece : marks.runs) {
+    if (!looked[piece.mark]) continue;
+    const int x0 = marks.marks[piece.mark].bounds.x;
+    for (int x = piece.first; x <= piece.last; ++x) {
+      const auto k = static_cast<std::size_t>(x - x0);
+      tops[piece.mark][k] = std::min(tops[piece.mark][k], piece.y);
+      feet[piece.mark][k] = std::max(feet[piece.mark][k], piece.y);
+    }
+  }
+  std::vector<std::vector<char>> out(marks.marks.size());
+  for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+    if (!looked[i]) continue;
+    // The band's middle along the mark, fitted by least squares.
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t k = 0; k < tops[i].size(); ++k) {
+      if (feet[i][k] < tops[i][k]) continue;
+      const double x = static_cast<double>(k), y = (tops[i][k] + feet[i][k]) / 2.0;
+      n += 1;
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      sxy += x * y;
+    }
+    if (n < 8 || n * sxx - sx * sx <= 0) continue;
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), base = (sy - slope * sx) / n;
+    std::vector<double> above, below;
+    for (std::size_t k = 0; k < tops[i].size(); ++k) {
+      if (feet[i][k] < tops[i][k]) continue;
+      const double middle = base + slope * static_cast<double>(k);
+      above.push_back(middle - tops[i][k]);
+      below.push_back(feet[i][k] - middle);
+    }
+    const auto median = [](std::vector<double> v) {
+      std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+      return v[v.size() / 2];
+    };
+    const double up = median(above), down = median(below);
+    const double allowed = std::max(2.0, kStrayBeyondBand * (up + down + 1));
+    out[i].assign(tops[i].size(), 0);
+    for (std::size_t k = 0; k < tops[i].size(); ++k) {
+      if (feet[i][k] < tops[i][k]) continue;
+      const double middle = base + slope * static_cast<double>(k);
+      out[i][k] = (middle - tops[i][k] > up + allowed || feet[i][k] - middle > down + allowed) ? 1 : 0;
+    }
+  }
+  return out;
+}
+
 // Long thin runs of marks in one binarisation of the half-size view, in its pixels.
 std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, double W) {
   std::vector<MrzLineCandidate> out;
@@ -141,14 +207,23 @@ std::vector<MrzLineCandidate> linesIn(const cv::Mat& ink, const cv::Mat& print, 
   for (std::size_t i = 0; i < marks.marks.size(); ++i) {
     longEnough[i] = marks.marks[i].bounds.width >= 0.04 * W && marks.marks[i].area >= 10;
   }
+  const auto stray = strayColumns(marks, longEnough);
   for (const auto& piece : marks.runs) {
     if (!longEnough[piece.mark]) continue;
+    // Only what lies in the mark's band.
+    const auto& strays = stray[piece.mark];
+    const int x0 = marks.marks[piece.mark].bounds.x;
+    const auto isStray = [&](int x) { return !strays.empty() && strays[static_cast<std::size_t>(x - x0)] != 0; };
+    int first = piece.first, last = piece.last;
+    while (first <= last && isStray(first)) ++first;
+    while (last >= first && isStray(last)) --last;
+    if (first > last) continue;
     auto& points = pointsOf[piece.mark];
     if (points.empty() || points.back().y != piece.y) {
-      points.emplace_back(piece.first, piece.y);
-      points.emplace_back(piece.last, piece.y);
+      points.emplace_back(first, piece.y);
+      points.emplace_back(last, piece.y);
     } else {
-      points.back().x = piece.last;
+      points.back().x = last;
     }
   }
   // Runs of a few characters or more, level enough, as tall as print.
