@@ -10,6 +10,7 @@
 
 #include "platform/disjoint_sets.hpp"
 #include "platform/ink_marks.hpp"
+#include "platform/least_squares.hpp"
 #include "platform/mrz_zone_exemplars.hpp"
 
 namespace ardenlume::platform {
@@ -152,22 +153,16 @@ std::vector<std::vector<char>> strayColumns(const InkMarks& marks, const std::ve
   for (std::size_t i = 0; i < marks.marks.size(); ++i) {
     if (!looked[i]) continue;
     // The band's middle along the mark, fitted by least squares.
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    std::vector<cv::Point2d> middles;
     for (std::size_t k = 0; k < tops[i].size(); ++k) {
-      if (feet[i][k] < tops[i][k]) continue;
-      const double x = static_cast<double>(k), y = (tops[i][k] + feet[i][k]) / 2.0;
-      n += 1;
-      sx += x;
-      sy += y;
-      sxx += x * x;
-      sxy += x * y;
+      if (feet[i][k] >= tops[i][k]) middles.emplace_back(static_cast<double>(k), (tops[i][k] + feet[i][k]) / 2.0);
     }
-    if (n < 8 || n * sxx - sx * sx <= 0) continue;
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), base = (sy - slope * sx) / n;
+    double base = 0, slope = 0;
+    if (middles.size() < 8 || !fitLine(middles, base, slope)) continue;
     std::vector<double> above, below;
-    for (std::size_t k = 0; k < tops[i].size(); ++k) {
-      if (feet[i][k] < tops[i][k]) continue;
-      const double middle = base + slope * static_cast<double>(k);
+    for (const auto& m : middles) {
+      const auto k = static_cast<std::size_t>(m.x);
+      const double middle = base + slope * m.x;
       above.push_back(middle - tops[i][k]);
       below.push_back(feet[i][k] - middle);
     }
@@ -178,10 +173,8 @@ std::vector<std::vector<char>> strayColumns(const InkMarks& marks, const std::ve
     const double up = median(above), down = median(below);
     const double allowed = std::max(2.0, kStrayBeyondBand * (up + down + 1));
     out[i].assign(tops[i].size(), 0);
-    for (std::size_t k = 0; k < tops[i].size(); ++k) {
-      if (feet[i][k] < tops[i][k]) continue;
-      const double middle = base + slope * static_cast<double>(k);
-      out[i][k] = (middle - tops[i][k] > up + allowed || feet[i][k] - middle > down + allowed) ? 1 : 0;
+    for (std::size_t j = 0; j < middles.size(); ++j) {
+      out[i][static_cast<std::size_t>(middles[j].x)] = above[j] > up + allowed || below[j] > down + allowed ? 1 : 0;
     }
   }
   return out;
