@@ -32,6 +32,9 @@ constexpr double kNarrowingGain = 0.01;
 // (as a log) that costs it all.
 constexpr double kHeightEvidence = 0.04;
 constexpr double kHeightTolerance = 0.045;
+// How much longer than its cells a line's ink may be found: lines read whole
+// come to 0.9-1.05 of their cells, a line read a format short to 1.2.
+constexpr double kMostInkPerCellSpan = 1.1;
 // Best glyphs closer than this are a close call, compared again.
 constexpr float kCloseCall = 0.06F;
 // Calls still closer than this after the shifts are looked at again finer:
@@ -235,6 +238,11 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   auto model = grid->model;
   const int span = grid->count;
   const double pitch = model[1] + model[2] * (span - 1);
+  // The cells must cover the ink the line was found by. Glare or faint print
+  // at an end may leave too few cells marked, and they then fit the length of
+  // a shorter line: a full-page visa's lines read as a smaller visa's, whose
+  // digits they pass. A line read whole spans a little more than its ink.
+  if (line.length * scale > kMostInkPerCellSpan * (gridAt(model, span - 0.5) - gridAt(model, -0.5))) return std::nullopt;
 
   // Marks that are a whole glyph each, by the cell they stand in.
   std::map<int, Blob> marks;

@@ -179,6 +179,27 @@ TEST(MrzLineGrid, ALineOfNoAllowedLengthIsNotRead) {
   EXPECT_FALSE(readMrzLine(drawn.grey, drawn.line, *classifier()));
 }
 
+// Glare over a line's end fades its last fillers until they hardly count as
+// ink: the cells still marked reach the length of a shorter line, and the two
+// lines of a full-page visa read as a smaller visa's, which pass its digits.
+TEST(MrzLineGrid, ALineWhoseEndFadesIsNotReadAsAShorterOne) {
+  if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  Spoiling s{"FadingEnd", "V<UTOERIKSSON<<WEI<<<<<<<<<<<<<<<<<<<<<<<<<<", 20, 0, 0, 1.0};
+  auto drawn = draw(s);
+  const double start = drawn.line.centre.x - drawn.line.length / 2;
+  for (int x = 0; x < drawn.grey.cols; ++x) {
+    // From 60 % of the way along, the ink is lifted towards the paper until a fifth of its contrast is left.
+    const double along = (x - start) / drawn.line.length;
+    const double kept = std::clamp(1 - 4 * (along - 0.6), 0.2, 1.0);
+    for (int y = 0; y < drawn.grey.rows; ++y) {
+      auto& v = drawn.grey.at<uchar>(y, x);
+      v = cv::saturate_cast<uchar>(235 - (235 - v) * kept);
+    }
+  }
+  const auto read = readMrzLine(drawn.grey, drawn.line, *classifier());
+  EXPECT_TRUE(!read || read->cellCount == 44) << "read as " << read->cellCount << " cells";
+}
+
 TEST(MrzLineGrid, BlankPaperIsNotRead) {
   if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const cv::Mat blank(120, 1000, CV_8UC1, cv::Scalar(230));
