@@ -242,7 +242,8 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   // at an end may leave too few cells marked, and they then fit the length of
   // a shorter line: a full-page visa's lines read as a smaller visa's, whose
   // digits they pass. A line read whole spans a little more than its ink.
-  if (line.length * scale > kMostInkPerCellSpan * (gridAt(model, span - 0.5) - gridAt(model, -0.5))) return std::nullopt;
+  const double cellSpan = gridAt(model, span - 0.5) - gridAt(model, -0.5);
+  if (line.length * scale > kMostInkPerCellSpan * cellSpan) return std::nullopt;
 
   // Marks that are a whole glyph each, by the cell they stand in.
   std::map<int, Blob> marks;
