@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/cell_dots.hpp"
+#include "platform/middle_value.hpp"
 #include "platform/mrz_glyph_classifier.hpp"
 
 namespace ardenlume::platform {
@@ -110,12 +111,6 @@ std::pair<int, int> topTwo(const MrzCellScores& cell) {
   std::partial_sort(order.begin(), order.begin() + 2, order.end(),
                     [&](int a, int b) { return score(cell, a) > score(cell, b); });
   return {order[0], order[1]};
-}
-
-// The middle of some values (the upper of the two middle ones); not empty.
-float middleOf(std::vector<float> values) {
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-  return values[values.size() / 2];
 }
 
 char kindAt(const MrzCellVerdicts& verdicts, std::size_t line, std::size_t index) {

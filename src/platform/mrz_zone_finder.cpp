@@ -11,6 +11,7 @@
 #include "platform/disjoint_sets.hpp"
 #include "platform/ink_marks.hpp"
 #include "platform/least_squares.hpp"
+#include "platform/middle_value.hpp"
 #include "platform/mrz_zone_exemplars.hpp"
 
 namespace ardenlume::platform {
@@ -166,11 +167,7 @@ std::vector<std::vector<char>> strayColumns(const InkMarks& marks, const std::ve
       above.push_back(middle - tops[i][k]);
       below.push_back(feet[i][k] - middle);
     }
-    const auto median = [](std::vector<double> v) {
-      std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-      return v[v.size() / 2];
-    };
-    const double up = median(above), down = median(below);
+    const double up = middleOf(above), down = middleOf(below);
     const double allowed = std::max(2.0, kStrayBeyondBand * (up + down + 1));
     out[i].assign(tops[i].size(), 0);
     for (std::size_t j = 0; j < middles.size(); ++j) {

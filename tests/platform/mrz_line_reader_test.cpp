@@ -38,7 +38,15 @@ MrzLineReader& reader() {
 // Zones are drawn at 9 pixels per millimetre, characters 2.54 mm apart.
 constexpr double kPixelsPerMm = 9, kPitch = 2.54 * kPixelsPerMm;
 
-enum class Clutter { none, strayLineAbove, strayLineBelow, cardEdgeBelow, ruleAbove, tableBesideTheLines, pageCornerBesideTheLastLine };
+enum class Clutter {
+  none,
+  strayLineAbove,
+  strayLineBelow,
+  cardEdgeBelow,
+  ruleAbove,
+  tableBesideTheLines,
+  pageCornerBesideTheLastLine
+};
 
 // How the zone is printed: evenly; so bold, with the lines so close, that
 // little paper is left between them; with a few characters of the first line
@@ -98,8 +106,8 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = 
       // The page's lower corner just after the last line: the dark table
       // beyond it shows only beside that line, reaching above and below it
       // yet shorter than two lines.
-      image(cv::Rect(static_cast<int>(6 * ppm) + width + static_cast<int>(0.8 * ppm), bottom - static_cast<int>(3.4 * ppm),
-                     static_cast<int>(1.5 * ppm), static_cast<int>(5.0 * ppm)))
+      image(cv::Rect(static_cast<int>(6 * ppm) + width + static_cast<int>(0.8 * ppm),
+                     bottom - static_cast<int>(3.4 * ppm), static_cast<int>(1.5 * ppm), static_cast<int>(5.0 * ppm)))
           .setTo(cv::Scalar(40, 50, 60));
       break;
     case Clutter::ruleAbove:
@@ -153,8 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Zones, ReadsTheZone,
                                            ZoneCase{"RuleAbovePassport", kTd3, Clutter::ruleAbove},
                                            ZoneCase{"TableBesideThePassportLines", kTd3, Clutter::tableBesideTheLines},
                                            ZoneCase{"TableBesideTheCardLines", kTd1, Clutter::tableBesideTheLines},
-                                           ZoneCase{"PageCornerBesideThePassportLastLine", kTd3, Clutter::pageCornerBesideTheLastLine},
-                                           ZoneCase{"PageCornerBesideTheVisaLastLine", kMrvB, Clutter::pageCornerBesideTheLastLine}),
+                                           ZoneCase{"PageCornerBesideThePassportLastLine", kTd3,
+                                                    Clutter::pageCornerBesideTheLastLine},
+                                           ZoneCase{"PageCornerBesideTheVisaLastLine", kMrvB,
+                                                    Clutter::pageCornerBesideTheLastLine}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Print that is hard to read still shows where the zone is: each of its
