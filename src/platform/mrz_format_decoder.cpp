@@ -480,9 +480,10 @@ class Decoder {
   }
 
   // Name parts are parted by one filler and the surname by two: three in a
-  // row end the name, and the rest of the field is padding. A mark read
-  // there is the filler when that is a close second; otherwise the zone is
-  // not trusted, for no check digit covers the name.
+  // row end the name, and the rest of the field is padding. A cell read
+  // there is the filler when that scores above the floor and is the glyph
+  // read or a close second; otherwise the zone is not trusted, for no check
+  // digit covers the name.
   bool padName() {
     const Span name = nameField(format_);
     const std::size_t end = name.start + name.length;
@@ -496,12 +497,11 @@ class Decoder {
       if (open_[name.line][i] && best - cell.raw[static_cast<std::size_t>(kMrzFiller)] < openWithin_) return true;
     }
     for (std::size_t i = padding + 3; i < end; ++i) {
-      if (cells_[name.line][i].chosen == kMrzFiller) continue;
       if (!fillerClose(name.line, i)) {
         if (excuse(name.line, i)) continue;
         return false;
       }
-      setGlyph(name.line, i, kMrzFiller);
+      if (cells_[name.line][i].chosen != kMrzFiller) setGlyph(name.line, i, kMrzFiller);
       covered_[name.line][i] = true;
     }
     return true;

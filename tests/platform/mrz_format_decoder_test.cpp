@@ -334,7 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
         WeakCells{"WeakCellsInDifferentFieldsRead", kTd3, {{1, 1, '8'}, {1, 14, '4'}}, true},
         // Under the overall digit alone, or under none, one weak cell is too many.
         WeakCells{"WeakNameLetterRefused", kTd3, {{0, 6, 'R'}}, false},
-        WeakCells{"WeakFillerUnderTheOverallDigitRefused", kTd2, {{1, 30, '<'}}, false}),
+        WeakCells{"WeakFillerUnderTheOverallDigitRefused", kTd2, {{1, 30, '<'}}, false},
+        // Past the three fillers that end a name only fillers stand, faint or not;
+        // the three themselves may still be a letter read faintly.
+        WeakCells{"WeakFillersInNamePaddingRead", kTd3, {{0, 40, '<'}, {0, 43, '<'}}, true},
+        WeakCells{"WeakFillerWherePaddingStartsRefused", kTd3, {{0, 25, '<'}}, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {
