@@ -1,6 +1,7 @@
 #include "platform/mrz_format_decoder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "passport/mrz_key.hpp"
@@ -609,10 +610,19 @@ class Decoder {
 
   // Where digits and letters both belong, nothing but the shape tells a
   // nought from an O: a digit read against a letter (or the reverse) needs
-  // the margin the character set gives elsewhere.
+  // the margin the character set gives elsewhere. A few such pairs are drawn
+  // far enough apart that blur and print seldom lead the wrong one by more
+  // than the plain margin (1 and T, 2 and Z, 4 and A): half of it serves.
   float eitherKindMargin(std::size_t l, std::size_t i, int rival) const {
-    const bool eitherKind = layoutOf(format_).kinds[l][i] == 'X' && (cells_[l][i].chosen < 10) != (rival < 10);
-    return eitherKind ? settings_.unusualGlyphPenalty : 0.0F;
+    const int read = cells_[l][i].chosen;
+    if (layoutOf(format_).kinds[l][i] != 'X' || (read < 10) == (rival < 10)) return 0.0F;
+    return settings_.unusualGlyphPenalty * (drawnApart(read, rival) ? 0.5F : 1.0F);
+  }
+
+  static bool drawnApart(int a, int b) {
+    static constexpr std::array<std::pair<char, char>, 3> kPairs = {{{'1', 'T'}, {'2', 'Z'}, {'4', 'A'}}};
+    const char x = kMrzGlyphs[std::min(a, b)], y = kMrzGlyphs[std::max(a, b)];
+    return std::find(kPairs.begin(), kPairs.end(), std::pair{x, y}) != kPairs.end();
   }
 
   // How far the glyph read must lead `rival` to be clear of it. A Q is a G

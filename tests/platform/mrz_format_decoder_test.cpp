@@ -220,6 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"MarkAmongFillersUnderTheOverallDigitRefused", kTd2, {{1, 30, 'K', 0.05F}}, std::nullopt},
         Misread{"CloseCallUnderTheOverallDigitRefused", kTd2, {{1, 30, 'E', -0.01F}}, std::nullopt},
         Misread{"ClearFillersUnderTheOverallDigitRead", kTd1, {{0, 20, 'E', -0.2F}, {1, 25, 'K', -0.1F}}, kTd1, 0},
+        // A visa's optional data has no digit: a digit and a letter there must
+        // be told apart by shape alone, by a wide lead where they are drawn
+        // alike (8 and B) and half as wide where they are not (1 and T, 2 and
+        // Z, 4 and A).
+        Misread{"LookalikeCloseInOptionalDataRefused", kMrvA, {{1, 32, 'B', -0.07F}}, std::nullopt},
+        Misread{"UnlikeRivalsInOptionalDataRead", kMrvA, {{1, 29, '2', -0.07F}, {1, 31, 'T', -0.07F}, {1, 33, 'A', -0.07F}},
+                kMrvA, 0},
+        Misread{"UnlikeRivalTooCloseInOptionalDataRefused", kMrvA, {{1, 31, 'T', -0.05F}}, std::nullopt},
         // Two fillers part the surname from the given names: no padding yet.
         Misread{"LetterAfterTheSurnameKept", kTd3, {{0, 15, 'E', 0.05F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<ENNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0}),
