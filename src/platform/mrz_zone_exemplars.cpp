@@ -27,7 +27,7 @@ constexpr float kClearPreference = 0.03F;
 // A glyph read no closer than this to a rival is looked at for it.
 constexpr float kRivalWithin = 0.06F;
 // Where a document number or optional data may hold a digit or a letter,
-// a digit and the letter drawn much like it (0 and O, 8 and S, 5 and S) are
+// a digit and the letter drawn much like it (0 and O, 8 and S, 5 and S, 6 and G) are
 // told apart by the zone's own digits when the references lead by less
 // than this: how a print's dot gain and stroke weight round a nought or
 // square an O differs from one document to the next, and the check digits
@@ -52,6 +52,8 @@ int lookalikeOf(int glyph) {
     case '8': return mrzGlyphIndex('S');
     case 'S': return mrzGlyphIndex('8');
     case '5': return mrzGlyphIndex('S');
+    case '6': return mrzGlyphIndex('G');
+    case 'G': return mrzGlyphIndex('6');
     default: return -1;
   }
 }

@@ -5,7 +5,7 @@
 // that tell N from H. Cells of the same zone that are known for sure (those
 // a check digit vouches for, and those read with a wide lead) show each glyph
 // under this frame's own degradation: a doubtful cell is compared with them.
-// A nought and an O (8 and S, 5 and S) where either may stand are told apart
+// A nought and an O (8 and S, 5 and S, 6 and G) where either may stand are told apart
 // by the zone's own digits of dates and check digits, which no lookalike
 // letter can take the place of.
 

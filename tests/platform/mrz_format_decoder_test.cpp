@@ -225,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         // alike (8 and B) and half as wide where they are not (1 and T, 2 and
         // Z, 4 and A).
         Misread{"LookalikeCloseInOptionalDataRefused", kMrvA, {{1, 32, 'B', -0.07F}}, std::nullopt},
-        Misread{"UnlikeRivalsInOptionalDataRead", kMrvA, {{1, 29, '2', -0.07F}, {1, 31, 'T', -0.07F}, {1, 33, 'A', -0.07F}},
-                kMrvA, 0},
+        Misread{"UnlikeRivalsInOptionalDataRead", kMrvA,
+                {{1, 29, '2', -0.07F}, {1, 31, 'T', -0.07F}, {1, 33, 'A', -0.07F}}, kMrvA, 0},
         Misread{"UnlikeRivalTooCloseInOptionalDataRefused", kMrvA, {{1, 31, 'T', -0.05F}}, std::nullopt},
         // Two fillers part the surname from the given names: no padding yet.
         Misread{"LetterAfterTheSurnameKept", kTd3, {{0, 15, 'E', 0.05F}},

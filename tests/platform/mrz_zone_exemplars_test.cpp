@@ -165,6 +165,25 @@ INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
                                                          true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A 6 and a G weigh alike in a check digit (16 is 6 and ten), so where
+// either may stand the digit cannot tell them apart; the 6 of the zone's
+// birth date shows what its sixes look like, the G of its name its Gs.
+TEST(MrzZoneExemplars, SixFromGInADocumentNumber) {
+  for (const char printed : {'6', 'G'}) {
+    std::vector<std::string> truth = {"P<UTOHANSSON<<GRETA<<<<<<<<<<<<<<<<<<<<<<<<<",
+                                      "L898602C37UTO7406128F1204159ZE184226B<<<<<10"};
+    truth[1][4] = printed;
+    auto zone = zoneOf(truth);
+    const char read = printed == '6' ? 'G' : '6';
+    closeCall(zone, 1, 4, printed, read, 0.93F, printed, 0.88F);
+    const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
+    EXPECT_FALSE(decodeMrz(scores)) << printed << ": the digits pass either way";
+    const auto text = decodeMrzZone(zone);
+    ASSERT_TRUE(text) << printed;
+    EXPECT_EQ(text->lines, truth) << printed;
+  }
+}
+
 struct UnjudgedCase {
   const char* name;
   char printed, read, rival;
