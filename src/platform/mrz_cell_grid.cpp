@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/least_squares.hpp"
+#include "platform/middle_value.hpp"
 
 namespace ardenlume::platform {
 
@@ -208,9 +209,7 @@ std::optional<MrzCellGrid> fitGridToProfile(const std::vector<double>& profile, 
   if (hi - lo < 10) return std::nullopt;
   std::vector<double> inks;
   for (int i = lo; i <= hi; ++i) inks.push_back(cellInk(i));
-  std::vector<double> sorted(inks.begin() + 3, inks.end() - 3);
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-  const double typical = sorted[sorted.size() / 2];
+  const double typical = middleOf(std::vector<double>(inks.begin() + 3, inks.end() - 3));
   if (typical <= 0) return std::nullopt;
   const auto inked = [&](int i) { return i >= lo && i <= hi && inks[static_cast<std::size_t>(i - lo)] >= 0.3 * typical; };
   // The run through the middle, over single blank cells (a glyph lost in glare).

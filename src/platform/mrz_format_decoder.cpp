@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "passport/mrz_key.hpp"
 #include "platform/mrz_state_codes.hpp"
@@ -502,7 +503,7 @@ class Decoder {
         if (excuse(name.line, i)) continue;
         return false;
       }
-      if (cells_[name.line][i].chosen != kMrzFiller) setGlyph(name.line, i, kMrzFiller);
+      setGlyph(name.line, i, kMrzFiller);
       covered_[name.line][i] = true;
     }
     return true;

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/middle_value.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
@@ -48,8 +50,7 @@ double glyphHeight(const cv::Mat& grey) {
     if (h >= 6 && h < grey.rows * 0.9 && w < 3 * h && w * 8 > h) heights.push_back(h);
   }
   if (heights.size() < 3) return 0;
-  std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-  return heights[heights.size() / 2];
+  return middleOf(std::move(heights));
 }
 
 // The slant of the text lines, in degrees clockwise, within +-10: the angle
