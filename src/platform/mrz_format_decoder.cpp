@@ -288,7 +288,7 @@ class Decoder {
     for (const CheckedField& field : fields_) {
       if (atHand(field) && (heldByAnother(field) || noughtsAndOsUnseen(field))) return false;
     }
-    if (nameField(format_).line < cells_.size() && !padName()) return false;
+    if (nameField(format_).line < cells_.size() && (!padName() || !nameStartsSoundly())) return false;
     return ofItsKind() && confidentOutsideChecks();
   }
 
@@ -507,6 +507,15 @@ class Decoder {
       covered_[name.line][i] = true;
     }
     return true;
+  }
+
+  // A name opens with the surname, or with the two fillers that stand for
+  // one left empty: a lone filler before the first letter is that letter
+  // misread.
+  bool nameStartsSoundly() const {
+    const Span name = nameField(format_);
+    const std::string& text = text_[name.line];
+    return text[name.start] != '<' || text[name.start + 1] == '<';
   }
 
   // Whether the filler scores above the floor and within the repair window

@@ -349,6 +349,24 @@ INSTANTIATE_TEST_SUITE_P(
         WeakCells{"WeakFillerWherePaddingStartsRefused", kTd3, {{0, 25, '<'}}, false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST(MrzFormatDecoder, ANameOpensWithASurnameOrTwoFillers) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {kTd3, true},
+      // No surname: the given names follow the two fillers that part them from it.
+      {{"P<UTO<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, true},
+      // A first letter read as a filler.
+      {{"P<UTO<RIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, false},
+      {{kTd1[0], kTd1[1], "<RIKSSON<<ANNA<MARIA<<<<<<<<<<"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decodeMrz(clean(c.lines)).has_value(), c.read) << c.lines.front() << " " << c.lines.back();
+  }
+}
+
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {
   // The visa's data runs into positions a passport reserves for check digits.
   const auto text = decodeMrz(clean(kMrvA));
