@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "passport/mrz_key.hpp"
+#include "platform/middle_value.hpp"
 #include "platform/mrz_state_codes.hpp"
 
 namespace ardenlume::platform {
@@ -289,7 +290,7 @@ class Decoder {
       if (atHand(field) && (heldByAnother(field) || noughtsAndOsUnseen(field))) return false;
     }
     if (nameField(format_).line < cells_.size() && (!padName() || !nameStartsSoundly())) return false;
-    return ofItsKind() && confidentOutsideChecks();
+    return ofItsKind() && linesEndFirmly() && confidentOutsideChecks();
   }
 
  private:
@@ -655,6 +656,26 @@ class Decoder {
       }
     }
     return out;
+  }
+
+  // Optional data is written from its field's start and padded with
+  // fillers. A lone character at a line's very end after three fillers, read
+  // more faintly than they are, is most often the last filler with half a
+  // cell of the page beyond it or a speck on it: as nothing checks it, it
+  // must read about as firmly as the fillers before it.
+  bool linesEndFirmly() const {
+    for (std::size_t l = 0; l < cells_.size(); ++l) {
+      const std::string& text = text_[l];
+      const std::size_t last = text.size() - 1;
+      if (covered_[l][last] || text[last] == '<' || text.compare(last - 3, 3, "<<<") != 0) continue;
+      std::vector<float> fillers;
+      for (std::size_t i = last; i-- > 0 && text[i] == '<';) {
+        fillers.push_back(cells_[l][i].raw[static_cast<std::size_t>(kMrzFiller)]);
+      }
+      const Cell& cell = cells_[l][last];
+      if (cell.raw[static_cast<std::size_t>(cell.chosen)] < middleOf(fillers) - 2 * settings_.clearMargin) return false;
+    }
+    return true;
   }
 
   // Characters no check digit confirms must be read with confidence: well

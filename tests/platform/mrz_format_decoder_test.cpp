@@ -367,6 +367,20 @@ TEST(MrzFormatDecoder, ANameOpensWithASurnameOrTwoFillers) {
   }
 }
 
+TEST(MrzFormatDecoder, ALoneCharacterEndingALineAfterFillersMustReadAsFirmlyAsThey) {
+  const std::vector<std::string> lines = {kMrvB[0], "L8988901C4XXX4009078F9612109<<<<<<<K"};
+  struct Case {
+    float score;
+    bool read;
+  };
+  // The fillers score 0.95.
+  for (const auto& c : {Case{0.95F, true}, Case{0.9F, true}, Case{0.87F, false}, Case{0.76F, false}}) {
+    auto zone = clean(lines);
+    zone[1][35][static_cast<std::size_t>(mrzGlyphIndex('K'))] = c.score;
+    EXPECT_EQ(decodeMrz(zone).has_value(), c.read) << c.score;
+  }
+}
+
 TEST(MrzFormatDecoder, AVisaIsNotDecodedAsAPassport) {
   // The visa's data runs into positions a passport reserves for check digits.
   const auto text = decodeMrz(clean(kMrvA));
