@@ -204,9 +204,9 @@ class Decoder {
         for (int g = 0; g < kMrzGlyphCount; ++g) {
           const auto k = static_cast<std::size_t>(g);
           const char kind = layout.kinds[l][i];
-          const bool digits = kind == 'N' || kind == 'C';
+          const bool oneKind = kind == 'N' || kind == 'C' || kind == 'A';
           cell.adjusted[k] = cell.raw[k] - (usual(kind, kMrzGlyphs[g]) ? 0.0F
-                                            : digits                 ? settings.letterInDigitsPenalty
+                                            : oneKind                ? settings.otherKindPenalty
                                                                      : settings.unusualGlyphPenalty);
         }
         cell.chosen = static_cast<int>(std::max_element(cell.adjusted.begin(), cell.adjusted.end()) - cell.adjusted.begin());
@@ -290,7 +290,7 @@ class Decoder {
       if (atHand(field) && (heldByAnother(field) || noughtsAndOsUnseen(field))) return false;
     }
     if (nameField(format_).line < cells_.size() && (!padName() || !nameStartsSoundly())) return false;
-    return ofItsKind() && linesEndFirmly() && confidentOutsideChecks();
+    return ofItsKind() && confidentOutsideChecks();
   }
 
  private:
@@ -572,6 +572,28 @@ class Decoder {
     return (index > 0 && text[index - 1] == '<') || (index + 1 < text.size() && text[index + 1] == '<');
   }
 
+  // Where digits and letters both stand, one or two characters between
+  // fillers (or after them at the line's end) that read more faintly than
+  // the fillers about them are most often fillers themselves, with a speck
+  // on them or half a cell of the page beyond: K and W are a filler and a
+  // stroke. Nothing but the overall digit, if that, checks them, so they
+  // must read about as firmly as those fillers.
+  bool faintAmongFillers(std::size_t line, std::size_t index) const {
+    constexpr std::size_t kShortRun = 2, kFillersLookedAt = 3;
+    const std::string& text = text_[line];
+    if (text[index] == '<' || layoutOf(format_).kinds[line][index] != 'X') return false;
+    std::size_t first = index, last = index;
+    while (first > 0 && text[first - 1] != '<') --first;
+    while (last + 1 < text.size() && text[last + 1] != '<') ++last;
+    if (first == 0 || last - first + 1 > kShortRun) return false;
+    std::vector<float> fillers;
+    const auto add = [&](std::size_t i) { fillers.push_back(cells_[line][i].raw[static_cast<std::size_t>(kMrzFiller)]); };
+    for (std::size_t i = first, k = 0; i-- > 0 && text[i] == '<' && k < kFillersLookedAt; ++k) add(i);
+    for (std::size_t i = last + 1, k = 0; i < text.size() && text[i] == '<' && k < kFillersLookedAt; ++i, ++k) add(i);
+    const Cell& cell = cells_[line][index];
+    return cell.raw[static_cast<std::size_t>(cell.chosen)] < middleOf(fillers) - 2 * settings_.clearMargin;
+  }
+
   // Only its own digit checks the document number. Read faintly throughout,
   // it is refused. Once the digit has had to repair it, the digit has used
   // up what it can tell: the other characters must be strong and clear, for
@@ -602,16 +624,22 @@ class Decoder {
   bool clearUnderOverallDigit(const CheckedField& field) const {
     for (const auto& [l, i] : positions(field)) {
       if (covered_[l][i] || (l == field.digit.line && i == field.digit.start)) continue;
-      if (weak(l, i) || closeToRunnerUp(l, i) || markInFillers(l, i)) return false;
+      if (weak(l, i) || closeToARival(l, i) || markInFillers(l, i) || faintAmongFillers(l, i)) return false;
     }
     return true;
   }
 
-  // Whether the next glyph scores within the clear margin of the one read.
-  bool closeToRunnerUp(std::size_t l, std::size_t i) const {
+  // Whether a glyph scores within the lead the one read needs over it. Each
+  // rival is weighed with its own margin: a nought behind an O's runner-up,
+  // a Q, may still be nearer than an O must be clear of a nought.
+  bool closeToARival(std::size_t l, std::size_t i) const {
     const Cell& cell = cells_[l][i];
-    const auto [runnerUpScore, rival] = runnerUp(l, i);
-    return cell.best() - runnerUpScore < clearLeadOver(l, i, rival);
+    for (int g = 0; g < kMrzGlyphCount; ++g) {
+      if (g != cell.chosen && cell.best() - cell.adjusted[static_cast<std::size_t>(g)] < clearLeadOver(l, i, g)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // How far the glyph read must lead `rival` to be clear of it, all told.
@@ -658,26 +686,6 @@ class Decoder {
     return out;
   }
 
-  // Optional data is written from its field's start and padded with
-  // fillers. A lone character at a line's very end after three fillers, read
-  // more faintly than they are, is most often the last filler with half a
-  // cell of the page beyond it or a speck on it: as nothing checks it, it
-  // must read about as firmly as the fillers before it.
-  bool linesEndFirmly() const {
-    for (std::size_t l = 0; l < cells_.size(); ++l) {
-      const std::string& text = text_[l];
-      const std::size_t last = text.size() - 1;
-      if (covered_[l][last] || text[last] == '<' || text.compare(last - 3, 3, "<<<") != 0) continue;
-      std::vector<float> fillers;
-      for (std::size_t i = last; i-- > 0 && text[i] == '<';) {
-        fillers.push_back(cells_[l][i].raw[static_cast<std::size_t>(kMrzFiller)]);
-      }
-      const Cell& cell = cells_[l][last];
-      if (cell.raw[static_cast<std::size_t>(cell.chosen)] < middleOf(fillers) - 2 * settings_.clearMargin) return false;
-    }
-    return true;
-  }
-
   // Characters no check digit confirms must be read with confidence: well
   // above the floor and clear of the next glyph, for a misread there would
   // pass unnoticed.
@@ -686,8 +694,8 @@ class Decoder {
       int doubtful = 0;
       for (std::size_t i = 0; i < cells_[l].size(); ++i) {
         if (covered_[l][i]) continue;
-        if (weak(l, i) && !excuse(l, i)) return false;
-        if (closeToRunnerUp(l, i) && !excuse(l, i) && ++doubtful > settings_.doubtfulPerLine) return false;
+        if ((weak(l, i) && !excuse(l, i)) || faintAmongFillers(l, i)) return false;
+        if (closeToARival(l, i) && !excuse(l, i) && ++doubtful > settings_.doubtfulPerLine) return false;
       }
     }
     return true;

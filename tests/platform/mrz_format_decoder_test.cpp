@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"DigitPreferredInDate", kTd2, {{1, 14, 'B', 0.02F}}, kTd2, 0},
         // ...and a digit in a name loses a close call to the letter.
         Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.01F}}, kTd3, 0},
+        // As far as a letter where digits stand: a nought in a name is its O.
+        Misread{"NoughtInANameIsItsO", kTd3, {{0, 11, '0', 0.08F}}, kTd3, 0},
         // A name letter barely ahead of its rival: no check digit would catch
         // the misread, so the zone is unreadable rather than wrong.
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
@@ -286,7 +288,7 @@ TEST(MrzFormatDecoder, OpenCellsRuleNothingOut) {
   };
   const std::vector<Case> cases = {
       {"close call in the name", {{6, 'P', 0.01F}}, true, false},
-      {"digit narrowly ahead in the name", {{10, '5', 0.07F}}, true, false},
+      {"digit narrowly ahead in the name", {{10, '5', 0.09F}}, true, false},
       {"digit clearly ahead in the name", {{10, '5', 0.2F}}, true, true},
       {"close call in the issuing state", {{3, 'O', 0.01F}}, false, false},
       {"mark in the padding", {{40, 'X', 0.3F}}, true, true},
@@ -367,17 +369,48 @@ TEST(MrzFormatDecoder, ANameOpensWithASurnameOrTwoFillers) {
   }
 }
 
-TEST(MrzFormatDecoder, ALoneCharacterEndingALineAfterFillersMustReadAsFirmlyAsThey) {
-  const std::vector<std::string> lines = {kMrvB[0], "L8988901C4XXX4009078F9612109<<<<<<<K"};
+struct AmongFillers {
+  const char* name;
+  std::string optional;  // the visa's optional data, in which every K reads with `score`
+  float score;
+  bool read;
+};
+
+class CharactersAmongFillers : public ::testing::TestWithParam<AmongFillers> {};
+
+// The fillers score 0.95.
+TEST_P(CharactersAmongFillers, MustReadAboutAsFirmlyAsThey) {
+  const auto& c = GetParam();
+  const std::vector<std::string> lines = {kMrvB[0], kMrvB[1].substr(0, 28) + c.optional};
+  auto zone = clean(lines);
+  for (std::size_t i = 28; i < 36; ++i) {
+    if (lines[1][i] == 'K') zone[1][i][static_cast<std::size_t>(mrzGlyphIndex('K'))] = c.score;
+  }
+  EXPECT_EQ(decodeMrz(zone).has_value(), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MrzFormatDecoder, CharactersAmongFillers,
+    ::testing::Values(AmongFillers{"AtTheLineEndFirm", "<<<<<<<K", 0.9F, true},
+                      AmongFillers{"AtTheLineEndFaint", "<<<<<<<K", 0.87F, false},
+                      AmongFillers{"TwoBetweenFillersFaint", "<<<KK<<<", 0.8F, false},
+                      AmongFillers{"ThreeBetweenFillersAreData", "<<KKK<<<", 0.8F, true},
+                      AmongFillers{"AtTheFieldStartAreData", "KK<<<<<<", 0.8F, true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(MrzFormatDecoder, EveryRivalIsHeldToItsOwnMargin) {
+  // An O in the visa's optional data, where a nought may stand as well.
+  const std::vector<std::string> lines = {kMrvA[0], "L8988901C4XXX4009078F96121096ZE184226BO<<<<<"};
   struct Case {
-    float score;
+    float q, nought;
     bool read;
   };
-  // The fillers score 0.95.
-  for (const auto& c : {Case{0.95F, true}, Case{0.9F, true}, Case{0.87F, false}, Case{0.76F, false}}) {
+  // The O scores 0.95; a Q is held to the plain margin, a nought to a wider one.
+  for (const auto& c : {Case{0.9F, 0.85F, true}, Case{0.9F, 0.88F, false}, Case{0.3F, 0.88F, false}}) {
     auto zone = clean(lines);
-    zone[1][35][static_cast<std::size_t>(mrzGlyphIndex('K'))] = c.score;
-    EXPECT_EQ(decodeMrz(zone).has_value(), c.read) << c.score;
+    zone[1][38][static_cast<std::size_t>(mrzGlyphIndex('Q'))] = c.q;
+    zone[1][38][static_cast<std::size_t>(mrzGlyphIndex('0'))] = c.nought;
+    EXPECT_EQ(decodeMrz(zone).has_value(), c.read) << c.q << " " << c.nought;
   }
 }
 
