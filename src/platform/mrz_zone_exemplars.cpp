@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "platform/cell_dots.hpp"
@@ -27,10 +28,10 @@ constexpr float kClearPreference = 0.03F;
 // A glyph read no closer than this to a rival is looked at for it.
 constexpr float kRivalWithin = 0.06F;
 // Where a document number or optional data may hold a digit or a letter,
-// a digit and the letter drawn much like it (0 and O, 8 and S, 5 and S, 6 and G) are
-// told apart by the zone's own digits when the references lead by less
-// than this: how a print's dot gain and stroke weight round a nought or
-// square an O differs from one document to the next, and the check digits
+// a digit and a letter drawn much like it (0 and O, 8 and S or B, 5 and S,
+// 6 and G) are told apart by the zone's own digits when the references lead
+// by less than this: how a print's dot gain and stroke weight round a nought
+// or square an O differs from one document to the next, and the check digits
 // weigh such pairs alike often enough (0 and O twice at weights 7 and 3).
 constexpr float kLookalikeWithin = 0.15F;
 // A digit cell matches the zone's other cells of that digit about as well
@@ -43,18 +44,19 @@ constexpr float kLookalikeLetterWeight = 0.5F;
 
 using Pixels = std::vector<float>;
 
-// The glyph of the other kind (digit or letter) a glyph is most easily
-// taken for, or -1.
-int lookalikeOf(int glyph) {
+// The glyphs of the other kind (digit or letter) a glyph is most easily
+// taken for.
+std::string_view lookalikesOf(int glyph) {
   switch (kMrzGlyphs[glyph]) {
-    case '0': return mrzGlyphIndex('O');
-    case 'O': return mrzGlyphIndex('0');
-    case '8': return mrzGlyphIndex('S');
-    case 'S': return mrzGlyphIndex('8');
-    case '5': return mrzGlyphIndex('S');
-    case '6': return mrzGlyphIndex('G');
-    case 'G': return mrzGlyphIndex('6');
-    default: return -1;
+    case '0': return "O";
+    case 'O': return "0";
+    case '8': return "SB";
+    case 'S': return "8";
+    case 'B': return "8";
+    case '5': return "S";
+    case '6': return "G";
+    case 'G': return "6";
+    default: return "";
   }
 }
 
@@ -141,7 +143,7 @@ class Exemplars {
         if (glyph < 0) continue;
         // Where either kind may stand, neither a check digit nor the
         // references tell a glyph from its lookalike for sure.
-        if (lookalikeOf(glyph) >= 0 && !kindVouches(kindAt(verdicts, l, i), glyph)) continue;
+        if (!lookalikesOf(glyph).empty() && !kindVouches(kindAt(verdicts, l, i), glyph)) continue;
         found[static_cast<std::size_t>(glyph)].emplace_back(vouched, score(cell, glyph), &lines[l].windows[i]);
       }
     }
@@ -237,7 +239,13 @@ std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lin
       auto& cell = out[l][i];
       const int read = mrzGlyphIndex(verdicts.text[l][i]);
       // Digit or letter: looked at even where a check digit held.
-      const int lookalike = read >= 0 ? lookalikeOf(read) : -1;
+      int lookalike = -1;
+      if (read >= 0) {
+        for (const char c : lookalikesOf(read)) {
+          const int other = mrzGlyphIndex(c);
+          if (lookalike < 0 || score(cell, other) > score(cell, lookalike)) lookalike = other;
+        }
+      }
       if (lookalike >= 0 && kindAt(verdicts, l, i) == 'X' &&
           score(cell, read) - score(cell, lookalike) < kLookalikeWithin) {
         if (!exemplars) exemplars.emplace(lines, verdicts);

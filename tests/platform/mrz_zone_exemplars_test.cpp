@@ -184,6 +184,22 @@ TEST(MrzZoneExemplars, SixFromGInADocumentNumber) {
   }
 }
 
+// Nothing checks a visa's optional data, and an 8 and a B there need a
+// clear call: the zone's 8s and the B of its name show which a close cell is.
+TEST(MrzZoneExemplars, EightFromBInAVisasOptionalData) {
+  const std::vector<std::string> truth = {"V<UTOBERG<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<<", kMrvA[1]};
+  for (const auto& [index, printed] : {std::pair<std::size_t, char>{37, 'B'}, {32, '8'}}) {
+    ASSERT_EQ(truth[1][index], printed);
+    auto zone = zoneOf(truth);
+    closeCall(zone, 1, index, printed, printed == '8' ? 'B' : '8', 0.93F, printed, 0.88F);
+    const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
+    EXPECT_FALSE(decodeMrz(scores)) << printed << ": the references alone leave it in doubt";
+    const auto text = decodeMrzZone(zone);
+    ASSERT_TRUE(text) << printed;
+    EXPECT_EQ(text->lines, truth) << printed;
+  }
+}
+
 struct UnjudgedCase {
   const char* name;
   char printed, read, rival;
