@@ -204,9 +204,9 @@ class Decoder {
         for (int g = 0; g < kMrzGlyphCount; ++g) {
           const auto k = static_cast<std::size_t>(g);
           const char kind = layout.kinds[l][i];
-          const bool oneKind = kind == 'N' || kind == 'C' || kind == 'A';
+          const bool digits = kind == 'N' || kind == 'C';
           cell.adjusted[k] = cell.raw[k] - (usual(kind, kMrzGlyphs[g]) ? 0.0F
-                                            : oneKind                ? settings.otherKindPenalty
+                                            : digits                 ? settings.letterInDigitsPenalty
                                                                      : settings.unusualGlyphPenalty);
         }
         cell.chosen = static_cast<int>(std::max_element(cell.adjusted.begin(), cell.adjusted.end()) - cell.adjusted.begin());

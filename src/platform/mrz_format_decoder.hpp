@@ -20,14 +20,15 @@ struct MrzDecoderSettings {
   float confidenceFloor = 0.45F;
   // A repair may only pick a glyph scoring at most this much below the one read.
   float repairWindow = 0.12F;
-  // Taken off a glyph the sex's position does not usually hold; also the
-  // extra lead a digit needs over a letter, or a letter over a digit, where
-  // either may stand.
+  // Taken off a glyph the position does not usually hold (a letter in a
+  // date, a digit in a name); also the extra lead a digit needs over a
+  // letter, or a letter over a digit, where either may stand.
   float unusualGlyphPenalty = 0.05F;
-  // Taken off a glyph of the other kind where only digits or only letters
-  // stand (a letter in a date, a digit in a name): left there it makes the
-  // zone unreadable, so a glyph of the right kind this close stands in.
-  float otherKindPenalty = 0.12F;
+  // Taken off a letter where digits stand (dates, check digits): a letter
+  // left there makes the zone unreadable, so a digit this close stands in.
+  // Nothing checks a name, so a digit there yields only the smaller penalty
+  // above: a larger one would hand a close call to the wrong letter.
+  float letterInDigitsPenalty = 0.12F;
   // Outside the checked fields a character is doubtful when the next glyph
   // scores within this margin of it; so many are tolerated per line.
   float clearMargin = 0.035F;

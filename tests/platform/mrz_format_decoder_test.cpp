@@ -130,8 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"DigitPreferredInDate", kTd2, {{1, 14, 'B', 0.02F}}, kTd2, 0},
         // ...and a digit in a name loses a close call to the letter.
         Misread{"LetterPreferredInName", kTd3, {{0, 10, '5', 0.01F}}, kTd3, 0},
-        // As far as a letter where digits stand: a nought in a name is its O.
-        Misread{"NoughtInANameIsItsO", kTd3, {{0, 11, '0', 0.08F}}, kTd3, 0},
         // A name letter barely ahead of its rival: no check digit would catch
         // the misread, so the zone is unreadable rather than wrong.
         Misread{"CloseCallInANameRefused", kTd3, {{0, 6, 'P', 0.01F}}, std::nullopt},
