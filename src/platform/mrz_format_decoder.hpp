@@ -20,9 +20,9 @@ struct MrzDecoderSettings {
   float confidenceFloor = 0.45F;
   // A repair may only pick a glyph scoring at most this much below the one read.
   float repairWindow = 0.12F;
-  // Taken off a glyph the position does not usually hold (a letter in a
-  // date, a digit in a name); also the extra lead a digit needs over a
-  // letter, or a letter over a digit, where either may stand.
+  // Taken off a glyph the position does not usually hold (a digit in a name,
+  // anything but M, F, X or a filler for the sex); also the extra lead a digit
+  // needs over a letter, or a letter over a digit, where either may stand.
   float unusualGlyphPenalty = 0.05F;
   // Taken off a letter where digits stand (dates, check digits): a letter
   // left there makes the zone unreadable, so a digit this close stands in.

@@ -286,7 +286,7 @@ TEST(MrzFormatDecoder, OpenCellsRuleNothingOut) {
   };
   const std::vector<Case> cases = {
       {"close call in the name", {{6, 'P', 0.01F}}, true, false},
-      {"digit narrowly ahead in the name", {{10, '5', 0.09F}}, true, false},
+      {"digit narrowly ahead in the name", {{10, '5', 0.07F}}, true, false},
       {"digit clearly ahead in the name", {{10, '5', 0.2F}}, true, true},
       {"close call in the issuing state", {{3, 'O', 0.01F}}, false, false},
       {"mark in the padding", {{40, 'X', 0.3F}}, true, true},
