@@ -210,7 +210,8 @@ class Exemplars {
 
 // Where a digit or a letter may stand, the lead between a digit and its
 // lookalike letter as the zone's own digits (and letters, where it has
-// them) tell it; false when the zone shows too few of the digit.
+// them) tell it; false when the zone shows too few of the digit, or when
+// only the digits speak against the references' digit.
 bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vector<Pixels>& shifts,
                     Exemplars& exemplars) {
   if (shifts.empty() || !exemplars.has(digit)) return false;
@@ -221,7 +222,14 @@ bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vecto
   if (!cohesion) return false;
   const float likeDigits = exemplars.match(shifts, digit);
   float lead = score(cell, digit) - score(cell, letter) + likeDigits - *cohesion + kLookalikeHalfway;
-  if (exemplars.has(letter)) lead += kLookalikeLetterWeight * (likeDigits - exemplars.match(shifts, letter));
+  if (exemplars.has(letter)) {
+    lead += kLookalikeLetterWeight * (likeDigits - exemplars.match(shifts, letter));
+  } else if (lead < 0 && score(cell, digit) > score(cell, letter)) {
+    // A cell unlike the zone's digits may be any glyph at all (a D or a G
+    // as often as an O): only the letter's own cells turn the references'
+    // digit into that letter.
+    return false;
+  }
   const float top = std::max(score(cell, digit), score(cell, letter));
   cell[static_cast<std::size_t>(lead > 0 ? digit : letter)] = top;
   cell[static_cast<std::size_t>(lead > 0 ? letter : digit)] = top - std::abs(lead);

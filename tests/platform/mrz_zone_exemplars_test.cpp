@@ -165,6 +165,20 @@ INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
                                                          true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A cell the references call a nought, unlike the zone's noughts, in a zone
+// that shows no O to compare it with: it may be any glyph (a D, a G) as
+// well as an O, so it is not turned into the O that its number's digit
+// happens to take; the repair that would make it one is too wide for a
+// document number, and the zone stays unread.
+TEST(MrzZoneExemplars, ACellUnlikeTheZonesNoughtsIsNotMadeAnOWithoutOsToCompare) {
+  const std::vector<std::string> text = {"P<GBRSMITH<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<<<<",
+                                         "L8O89021C7GBR7408122F1204159ZE184226B<<<<<18"};
+  ASSERT_TRUE(mrzChecksHold(text));
+  auto zone = zoneOf(text);
+  closeCall(zone, 1, 2, 'D', '0', 0.93F, 'O', 0.84F);
+  EXPECT_FALSE(decodeMrzZone(zone)) << decodeMrzZone(zone)->lines[1];
+}
+
 // A 6 and a G weigh alike in a check digit (16 is 6 and ten), so where
 // either may stand the digit cannot tell them apart; the 6 of the zone's
 // birth date shows what its sixes look like, the G of its name its Gs.
