@@ -285,6 +285,13 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   };
   MrzLineRead out;
   out.cellCount = span;
+  const auto inSource = [&](double x) {
+    const cv::Vec3d point(x, (t0 + t1 * x + b0 + b1 * x) / 2, 1.0);
+    const cv::Vec2d mapped = toSource * point;
+    return cv::Point2f(static_cast<float>(mapped[0]), static_cast<float>(mapped[1]));
+  };
+  out.gridStart = inSource(gridAt(model, -0.5));
+  out.gridEnd = inSource(gridAt(model, span - 0.5));
   // With each mark's glyph known roughly, the capital height is measured
   // on the marks' own heights: only the cells holding a mark are read here.
   std::vector<std::pair<Blob, int>> read;

@@ -27,6 +27,9 @@ struct MrzLineRead {
   std::vector<cv::Mat> windows;
   // Characters per line the grid was fitted for (30, 36 or 44).
   int cellCount = 0;
+  // Where the grid's first cell begins and its last cell ends, halfway up
+  // the band, in the grey view's pixels; both zero when not known.
+  cv::Point2f gridStart, gridEnd;
 };
 
 // Scores for each cell of the line; nothing when no grid of an allowed length fits.

@@ -17,7 +17,9 @@
 
 namespace ardenlume::platform {
 
-// The lines decoded as one zone, close calls judged against the zone's own print.
+// The lines decoded as one zone, close calls judged against the zone's own
+// print; nothing when the lines' grids, where known, do not start in one
+// column.
 [[nodiscard]] std::optional<MrzZoneText> decodeMrzZone(const std::vector<MrzLineRead>& lines,
                                                        const MrzDecoderSettings& settings = {});
 

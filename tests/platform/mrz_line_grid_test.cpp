@@ -136,6 +136,13 @@ TEST_P(ReadsEveryCell, OfTheSpoiledLine) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->cellCount, static_cast<int>(GetParam().text.size()));
   EXPECT_EQ(readLevelWith(read->cells, GetParam().text), GetParam().text);
+  // The grid's ends, in the view's pixels, lie at the ends of the ink: its
+  // first cell begins where the first glyph does.
+  const cv::Point2f along = read->gridEnd - read->gridStart;
+  const double span = cv::norm(along), pitch = span / read->cellCount;
+  EXPECT_NEAR(span, drawn.line.length, pitch);
+  const cv::Point2f inkStart = drawn.line.centre - along * static_cast<float>(drawn.line.length / 2 / span);
+  EXPECT_LT(cv::norm(read->gridStart - inkStart), 0.5 * pitch);
 }
 
 // Each cell's window is kept as it was compared, so that the zone's cells

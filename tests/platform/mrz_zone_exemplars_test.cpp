@@ -214,6 +214,39 @@ TEST(MrzZoneExemplars, EightFromBInAVisasOptionalData) {
   }
 }
 
+struct ColumnCase {
+  const char* name;
+  double offsetCells;  // of the name line's grid start from the other line's, along the lines
+  bool read;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesInOneColumn : public ::testing::TestWithParam<ColumnCase> {};
+
+// A zone's lines are printed in one column. A grid that starts a cell away
+// from the other line's has read its line one place out (here a name line,
+// which no digit checks), and the zone is refused.
+TEST_P(LinesInOneColumn, OrTheZoneIsRefused) {
+  const auto& c = GetParam();
+  auto zone = zoneOf(kHannaTd3);
+  const float pitch = 12.0F;
+  const cv::Point2f along(0.96F, 0.28F), across(-0.28F, 0.96F);  // lines turned by about 16 degrees
+  for (std::size_t l = 0; l < zone.size(); ++l) {
+    const cv::Point2f start = cv::Point2f(40.0F, 300.0F) + across * (40.0F * static_cast<float>(l)) +
+                              along * static_cast<float>(l == 0 ? c.offsetCells * pitch : 0.0);
+    zone[l].gridStart = start;
+    zone[l].gridEnd = start + along * (pitch * 44.0F);
+  }
+  const auto text = decodeMrzZone(zone);
+  EXPECT_EQ(text.has_value(), c.read) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, LinesInOneColumn,
+                         ::testing::Values(ColumnCase{"Aligned", 0.0, true}, ColumnCase{"AThirdOfACellOff", 0.3, true},
+                                           ColumnCase{"ACellLeft", -1.0, false}, ColumnCase{"ACellRight", 1.0, false}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 struct UnjudgedCase {
   const char* name;
   char printed, read, rival;
