@@ -420,4 +420,20 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   return out;
 }
 
+bool mrzGridsStartTogether(const std::vector<MrzLineRead>& lines) {
+  // The print keeps the lines in one column to well within half a cell.
+  constexpr double kMostStartOffset = 0.5;
+  if (lines.empty() || lines[0].cellCount <= 0) return true;
+  const cv::Point2f along = lines[0].gridEnd - lines[0].gridStart;
+  const double length = cv::norm(along);
+  if (length <= 0) return true;
+  const double pitch = length / lines[0].cellCount;
+  for (const auto& line : lines) {
+    if (line.gridEnd == line.gridStart) continue;
+    const double offset = (line.gridStart - lines[0].gridStart).dot(along) / length;
+    if (std::abs(offset) > kMostStartOffset * pitch) return false;
+  }
+  return true;
+}
+
 }  // namespace ardenlume::platform

@@ -36,4 +36,11 @@ struct MrzLineRead {
 [[nodiscard]] std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandidate& line,
                                                      const MrzGlyphClassifier& classifier);
 
+// Whether the lines' grids start in one column, as a zone's lines are
+// printed. A grid fitted a cell off (its line's first or last cell lost to
+// glare or to the page's edge, and a mark beside it taken for a glyph) reads
+// every character of its line one place out; a name line so read has no
+// digit to catch it. Lines whose grid is not known pass.
+[[nodiscard]] bool mrzGridsStartTogether(const std::vector<MrzLineRead>& lines);
+
 }  // namespace ardenlume::platform

@@ -42,10 +42,6 @@ constexpr float kLookalikeHalfway = 0.04F;
 // weighs beside that.
 constexpr float kLookalikeLetterWeight = 0.5F;
 
-// How far, in cells, one line's grid may start from another's: the print
-// keeps the lines in one column to well within half a cell.
-constexpr double kMostStartOffset = 0.5;
-
 using Pixels = std::vector<float>;
 
 // The glyphs of the other kind (digit or letter) a glyph is most easily
@@ -302,29 +298,10 @@ std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lin
   return out;
 }
 
-// Whether the lines' grids start in one column, as a zone's lines are
-// printed. A grid fitted a cell off (its line's first or last cell lost to
-// glare or to the page's edge, and a mark beside it taken for a glyph) reads
-// every character of its line one place out; a name line so read has no
-// digit to catch it. Lines whose grid is not known pass.
-bool gridsStartTogether(const std::vector<MrzLineRead>& lines) {
-  if (lines.empty() || lines[0].cellCount <= 0) return true;
-  const cv::Point2f along = lines[0].gridEnd - lines[0].gridStart;
-  const double length = cv::norm(along);
-  if (length <= 0) return true;
-  const double pitch = length / lines[0].cellCount;
-  for (const auto& line : lines) {
-    if (line.gridEnd == line.gridStart) continue;
-    const double offset = (line.gridStart - lines[0].gridStart).dot(along) / length;
-    if (std::abs(offset) > kMostStartOffset * pitch) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<MrzZoneText> decodeMrzZone(const std::vector<MrzLineRead>& lines, const MrzDecoderSettings& settings) {
-  if (!gridsStartTogether(lines)) return std::nullopt;
+  if (!mrzGridsStartTogether(lines)) return std::nullopt;
   const auto scores = scoresOf(lines);
   MrzCellVerdicts verdicts;
   auto text = decodeMrz(scores, settings, &verdicts);
