@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "passport/mrz_key.hpp"
@@ -290,6 +291,7 @@ class Decoder {
       if (atHand(field) && (heldByAnother(field) || noughtsAndOsUnseen(field))) return false;
     }
     if (nameField(format_).line < cells_.size() && (!padName() || !nameStartsSoundly())) return false;
+    if (!stateCodesStartSoundly()) return false;
     return ofItsKind() && confidentOutsideChecks();
   }
 
@@ -517,6 +519,18 @@ class Decoder {
     const Span name = nameField(format_);
     const std::string& text = text_[name.line];
     return text[name.start] != '<' || text[name.start + 1] == '<';
+  }
+
+  // A state's code may end in fillers (D<<) but never opens with one: a
+  // filler before its letters is a line read a cell out, the document
+  // code's filler taken into the state's code.
+  bool stateCodesStartSoundly() const {
+    for (const Span& state : stateFields(format_)) {
+      if (state.line >= text_.size()) continue;
+      const std::string_view code = std::string_view(text_[state.line]).substr(state.start, state.length);
+      if (code.front() == '<' && code.find_first_not_of('<') != std::string_view::npos) return false;
+    }
+    return true;
   }
 
   // Whether the filler scores above the floor and within the repair window

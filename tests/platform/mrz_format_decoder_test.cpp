@@ -367,6 +367,25 @@ TEST(MrzFormatDecoder, ANameOpensWithASurnameOrTwoFillers) {
   }
 }
 
+TEST(MrzFormatDecoder, AStatesCodeOpensWithALetter) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      // Germany's one-letter code, filled at its end.
+      {{"P<D<<ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, true},
+      // The name line read a cell out: the document code's filler opens the
+      // issuing state's code.
+      {{"PP<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<", kTd3[1]}, false},
+      {{kTd3[0], "L898902C36<UT7408122F1204159ZE184226B<<<<<10"}, false},
+      {{kTd1[0], "7408122F1204159<UT<<<<<<<<<<<6", kTd1[2]}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decodeMrz(clean(c.lines)).has_value(), c.read) << c.lines.front() << " " << c.lines[1];
+  }
+}
+
 struct AmongFillers {
   const char* name;
   std::string optional;  // the visa's optional data, in which every K reads with `score`
