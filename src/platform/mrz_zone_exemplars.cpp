@@ -121,8 +121,34 @@ char kindAt(const MrzCellVerdicts& verdicts, std::size_t line, std::size_t index
   return line < verdicts.kinds.size() && index < verdicts.kinds[line].size() ? verdicts.kinds[line][index] : 'X';
 }
 
+// Whether a position's kind rules out a glyph that has a lookalike of the
+// other kind: a nought in a name, an O in a date.
+bool kindRulesOut(char kind, int glyph) {
+  return (kind == 'A' || kind == 'N' || kind == 'C') && !lookalikesOf(glyph).empty() && !kindVouches(kind, glyph);
+}
+
+// The glyph a cell no check vouches for shows for sure, or -1: read with a
+// strong score and a wide lead over every other glyph its position allows.
+// A name's O may score as high as the nought, which a name cannot hold; it
+// is still this print's O.
+int clearlyRead(const MrzCellScores& cell, char kind) {
+  int best = -1;
+  float bestScore = -1.0F, runnerUp = -1.0F;
+  for (int g = 0; g < kMrzGlyphCount; ++g) {
+    if (kindRulesOut(kind, g)) continue;
+    if (score(cell, g) > bestScore) {
+      runnerUp = bestScore;
+      bestScore = score(cell, g);
+      best = g;
+    } else {
+      runnerUp = std::max(runnerUp, score(cell, g));
+    }
+  }
+  return bestScore >= kStrongScore && bestScore - runnerUp >= kWideLead ? best : -1;
+}
+
 struct Exemplar {
-  cv::Mat window;
+  const cv::Mat* source;
   Pixels centred;
 };
 
@@ -136,11 +162,9 @@ class Exemplars {
       for (std::size_t i = 0; i < lines[l].cells.size() && i < lines[l].windows.size(); ++i) {
         const auto& cell = lines[l].cells[i];
         const bool vouched = verdicts.confirmed[l][i];
-        const auto [a, b] = topTwo(cell);
-        const int glyph = vouched ? mrzGlyphIndex(verdicts.text[l][i])
-                          : score(cell, a) >= kStrongScore && score(cell, a) - score(cell, b) >= kWideLead ? a
-                                                                                                         : -1;
-        if (glyph < 0) continue;
+        // A cell shows the glyph it was read as, or none for sure.
+        const int glyph = mrzGlyphIndex(verdicts.text[l][i]);
+        if (glyph < 0 || (!vouched && clearlyRead(cell, kindAt(verdicts, l, i)) != glyph)) continue;
         // Where either kind may stand, neither a check digit nor the
         // references tell a glyph from its lookalike for sure.
         if (!lookalikesOf(glyph).empty() && !kindVouches(kindAt(verdicts, l, i), glyph)) continue;
@@ -155,12 +179,20 @@ class Exemplars {
       for (const auto& candidate : candidates) {
         if (of_[g].size() == kKeptPerGlyph) break;
         auto centred = cellOf(*std::get<2>(candidate), 1, 1);
-        if (!centred.empty()) of_[g].push_back({*std::get<2>(candidate), std::move(centred)});
+        if (!centred.empty()) of_[g].push_back({std::get<2>(candidate), std::move(centred)});
       }
     }
   }
 
   [[nodiscard]] bool has(int glyph, std::size_t count = 1) const { return of_[static_cast<std::size_t>(glyph)].size() >= count; }
+
+  // Which of the glyph's exemplars the cell of `window` is; kKeptPerGlyph
+  // when none.
+  [[nodiscard]] std::size_t indexOf(int glyph, const cv::Mat& window) const {
+    const auto& own = of_[static_cast<std::size_t>(glyph)];
+    const auto it = std::find_if(own.begin(), own.end(), [&](const Exemplar& e) { return e.source == &window; });
+    return it == own.end() ? kKeptPerGlyph : static_cast<std::size_t>(it - own.begin());
+  }
 
   // How closely a cell (at its shifts) matches the closest exemplar of the
   // glyph, leaving out the exemplar `skip`.
@@ -182,7 +214,7 @@ class Exemplars {
     if (!known) {
       const auto& own = of_[static_cast<std::size_t>(glyph)];
       std::vector<float> closest;
-      for (std::size_t k = 0; k < own.size(); ++k) closest.push_back(match(shiftsOf(own[k].window), glyph, k));
+      for (std::size_t k = 0; k < own.size(); ++k) closest.push_back(match(shiftsOf(*own[k].source), glyph, k));
       known = middleOf(closest);
     }
     return *known;
@@ -236,6 +268,27 @@ bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vecto
   return true;
 }
 
+// Where the position's kind rules out the glyph the references lead with
+// (a nought in a name), or nearly lead with, and the cell looks like the
+// zone's own cells of its lookalike (the name's Os) about as much as they
+// look like one another, it is that lookalike: it takes the ruled-out
+// glyph's score. False when the zone cannot tell.
+bool judgeRuledOut(MrzCellScores& cell, int allowed, int ruledOut, const cv::Mat& window, Exemplars& exemplars) {
+  // The cell may be an exemplar itself, and is compared with the others.
+  const std::size_t self = exemplars.indexOf(allowed, window);
+  const std::size_t own = self < kKeptPerGlyph ? 1 : 0;
+  const auto shifts = shiftsOf(window);
+  if (shifts.empty() || !exemplars.has(allowed, own + 1)) return false;
+  const std::optional<float> cohesion =
+      exemplars.has(allowed, own + 2) ? exemplars.cohesion(allowed) : exemplars.typicalCohesion();
+  if (!cohesion) return false;
+  const float likeAllowed = exemplars.match(shifts, allowed, self);
+  if (likeAllowed < *cohesion - kLookalikeHalfway) return false;
+  if (exemplars.has(ruledOut) && exemplars.match(shifts, ruledOut) > likeAllowed) return false;
+  cell[static_cast<std::size_t>(allowed)] = score(cell, ruledOut);
+  return true;
+}
+
 // The lines' scores with each doubtful cell's lead moved the way the zone's
 // own glyphs point; cells without exemplars of both candidates stay as they are.
 std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lines, const MrzCellVerdicts& verdicts) {
@@ -261,6 +314,16 @@ std::vector<MrzLineScores> judgedByExemplars(const std::vector<MrzLineRead>& lin
         if (judgeLookalike(cell, digit, letter, shiftsOf(lines[l].windows[i]), *exemplars)) continue;
       }
       if (verdicts.confirmed[l][i]) continue;
+      const char kind = kindAt(verdicts, l, i);
+      if (lookalike >= 0 && (kindRulesOut(kind, read) || kindRulesOut(kind, lookalike))) {
+        const bool readAllowed = !kindRulesOut(kind, read);
+        const int allowed = readAllowed ? read : lookalike, ruledOut = readAllowed ? lookalike : read;
+        const float ruledOutLead = score(cell, ruledOut) - score(cell, allowed);
+        if (ruledOutLead > 0 && ruledOutLead < kLookalikeWithin) {
+          if (!exemplars) exemplars.emplace(lines, verdicts);
+          if (judgeRuledOut(cell, allowed, ruledOut, lines[l].windows[i], *exemplars)) continue;
+        }
+      }
       const auto [a, b] = topTwo(cell);
       if (read < 0 || score(cell, a) - score(cell, b) >= kRivalWithin) continue;
       if (!exemplars) exemplars.emplace(lines, verdicts);

@@ -179,6 +179,60 @@ TEST(MrzZoneExemplars, ACellUnlikeTheZonesNoughtsIsNotMadeAnOWithoutOsToCompare)
   EXPECT_FALSE(decodeMrzZone(zone)) << decodeMrzZone(zone)->lines[1];
 }
 
+// Nothing checks a visa's optional data, and the references call an O there
+// a nought by less than the call needs. The zone's noughts (those of its
+// dates) and the O of its name tell which it is, though the references score
+// that O as high as a nought too, as they often do: a name holds no digit.
+TEST(MrzZoneExemplars, AnOInANameShowsTheZonesOsThoughTheReferencesCallItANoughtToo) {
+  for (const char printed : {'O', '0'}) {
+    std::vector<std::string> truth = {"V<GBRSMITH<<JOHN<<<<<<<<<<<<<<<<<<<<<<<<<<<<", kMrvA[1]};
+    truth[1][32] = printed;
+    auto zone = zoneOf(truth);
+    closeCall(zone, 1, 32, printed, '0', 0.95F, 'O', 0.88F);
+    zone[0].cells[13][static_cast<std::size_t>(mrzGlyphIndex('0'))] = 0.95F;
+    const auto text = decodeMrzZone(zone);
+    ASSERT_TRUE(text) << printed;
+    EXPECT_EQ(text->lines, truth) << printed;
+  }
+}
+
+struct RuledOutCase {
+  const char* name;
+  char printed;
+  float zeroScore, oScore;  // against the references
+  bool read;
+};
+
+void PrintTo(const RuledOutCase& c, std::ostream* os) { *os << c.name; }
+
+class NameCellLikeTheZonesOs : public ::testing::TestWithParam<RuledOutCase> {};
+
+// A name holds no digit. A cell of it the references score as a nought, or
+// nearly, is the O the zone's own O (of its state's code) shows; a cell
+// like no O of the zone is left in doubt.
+TEST_P(NameCellLikeTheZonesOs, IsAnOThoughTheReferencesLeanToANought) {
+  const auto& c = GetParam();
+  auto truth = kHannaTd3;
+  truth[0][10] = c.printed;
+  auto zone = zoneOf(truth);
+  closeCall(zone, 0, 10, c.printed, '0', c.zeroScore, 'O', c.oScore);
+  const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
+  ASSERT_FALSE(decodeMrz(scores)) << c.name << ": the references alone leave the name in doubt";
+  const auto text = decodeMrzZone(zone);
+  if (!c.read) {
+    EXPECT_FALSE(text) << c.name << ": " << text->lines[0];
+    return;
+  }
+  ASSERT_TRUE(text) << c.name;
+  EXPECT_EQ(text->lines, truth) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnPrint, NameCellLikeTheZonesOs,
+                         ::testing::Values(RuledOutCase{"NoughtLeadsClearly", 'O', 0.95F, 0.9F, true},
+                                           RuledOutCase{"NoughtCloseBehind", 'O', 0.93F, 0.9F, true},
+                                           RuledOutCase{"ADLikeNoOIsLeftInDoubt", 'D', 0.95F, 0.9F, false}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 // A 6 and a G weigh alike in a check digit (16 is 6 and ten), so where
 // either may stand the digit cannot tell them apart; the 6 of the zone's
 // birth date shows what its sixes look like, the G of its name its Gs.
