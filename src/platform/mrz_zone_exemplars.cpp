@@ -41,6 +41,12 @@ constexpr float kLookalikeHalfway = 0.04F;
 // How much the match with the letter's own cells, where the zone has them,
 // weighs beside that.
 constexpr float kLookalikeLetterWeight = 0.5F;
+// In a crisp print, whose cells of one glyph match one another this closely,
+// a cell that matches the zone's cells of the digit (or of the letter) within
+// kAsClose of how they match one another is that glyph, however the
+// references call it.
+constexpr float kCrispCohesion = 0.99F;
+constexpr float kAsClose = 0.005F;
 
 using Pixels = std::vector<float>;
 
@@ -253,10 +259,15 @@ bool judgeLookalike(MrzCellScores& cell, int digit, int letter, const std::vecto
       exemplars.has(digit, 2) ? exemplars.cohesion(digit) : exemplars.typicalCohesion();
   if (!cohesion) return false;
   const float likeDigits = exemplars.match(shifts, digit);
+  const float likeLetters = exemplars.has(letter) ? exemplars.match(shifts, letter) : -1.0F;
   float lead = score(cell, digit) - score(cell, letter) + likeDigits - *cohesion + kLookalikeHalfway;
-  if (exemplars.has(letter)) {
-    lead += kLookalikeLetterWeight * (likeDigits - exemplars.match(shifts, letter));
-  } else if (lead < 0 && score(cell, digit) > score(cell, letter)) {
+  if (exemplars.has(letter)) lead += kLookalikeLetterWeight * (likeDigits - likeLetters);
+  const bool asTheDigits = *cohesion >= kCrispCohesion && likeDigits >= *cohesion - kAsClose;
+  const bool asTheLetters = exemplars.has(letter, 2) && exemplars.cohesion(letter) >= kCrispCohesion &&
+                            likeLetters >= exemplars.cohesion(letter) - kAsClose;
+  if (asTheDigits != asTheLetters) {
+    lead = asTheDigits ? std::max(lead, kWideLead) : std::min(lead, -kWideLead);
+  } else if (!exemplars.has(letter) && lead < 0 && score(cell, digit) > score(cell, letter)) {
     // A cell unlike the zone's digits may be any glyph at all (a D or a G
     // as often as an O): only the letter's own cells turn the references'
     // digit into that letter.

@@ -20,23 +20,24 @@ cv::Mat printOf(char glyph) {
 }
 
 // The glyph printed with a little noise of its own, as every cell is.
-cv::Mat noisyPrintOf(char glyph, std::uint64_t cell) {
+cv::Mat noisyPrintOf(char glyph, std::uint64_t cell, double noiseDeviation) {
   cv::RNG rng(cell + 17U);
   cv::Mat noise(kRows, kCols, CV_32F);
-  rng.fill(noise, cv::RNG::NORMAL, 0.0, 6.0);
+  rng.fill(noise, cv::RNG::NORMAL, 0.0, noiseDeviation);
   return printOf(glyph) + noise;
 }
 
 // A zone read clearly: every cell scores its own glyph well above the rest
-// and shows that glyph's print.
-std::vector<MrzLineRead> zoneOf(const std::vector<std::string>& lines) {
+// and shows that glyph's print. The less noise, the crisper the print: at 6
+// its cells of one glyph match one another at about 0.9, at 1 above 0.99.
+std::vector<MrzLineRead> zoneOf(const std::vector<std::string>& lines, double noiseDeviation = 6.0) {
   std::vector<MrzLineRead> out;
   std::uint64_t cell = 0;
   for (const auto& text : lines) {
     MrzLineRead line;
     line.cells = cleanScores(text);
     line.cellCount = static_cast<int>(text.size());
-    for (char c : text) line.windows.push_back(noisyPrintOf(c, cell++));
+    for (char c : text) line.windows.push_back(noisyPrintOf(c, cell++, noiseDeviation));
     out.push_back(std::move(line));
   }
   return out;
@@ -232,6 +233,38 @@ INSTANTIATE_TEST_SUITE_P(OwnPrint, NameCellLikeTheZonesOs,
                                            RuledOutCase{"NoughtCloseBehind", 'O', 0.93F, 0.9F, true},
                                            RuledOutCase{"ADLikeNoOIsLeftInDoubt", 'D', 0.95F, 0.9F, false}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A crisp print (its cells of one glyph match one another above 0.99)
+// whose Os are drawn round, much like its noughts: an O matches the zone's
+// noughts at about 0.97.
+std::vector<MrzLineRead> crispZoneWithRoundOs(const std::vector<std::string>& lines) {
+  auto zone = zoneOf(lines, 1.0);
+  std::uint64_t seed = 0;
+  for (std::size_t l = 0; l < zone.size(); ++l) {
+    for (std::size_t i = 0; i < lines[l].size(); ++i) {
+      if (lines[l][i] == 'O') zone[l].windows[i] = 0.8 * noisyPrintOf('0', seed += 101, 1.0) + 0.2 * printOf('O');
+    }
+  }
+  return zone;
+}
+
+// A nought or an O in a visa's optional data, which the references score
+// alike and the zone's prints tell apart only narrowly. In a crisp print a
+// cell that matches the zone's own noughts (or Os) as closely as they match
+// one another is one of them.
+TEST(MrzZoneExemplars, ACrispPrintTellsANoughtFromARoundOInUncheckedData) {
+  for (const char printed : {'0', 'O'}) {
+    std::vector<std::string> truth = {"V<UTOJOHNSON<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<<", kMrvA[1]};
+    truth[1][32] = printed;
+    auto zone = crispZoneWithRoundOs(truth);
+    const cv::Mat window = zone[1].windows[32];
+    closeCall(zone, 1, 32, printed, '0', 0.93F, 'O', 0.93F);
+    zone[1].windows[32] = window;
+    const auto text = decodeMrzZone(zone);
+    ASSERT_TRUE(text) << printed;
+    EXPECT_EQ(text->lines, truth) << printed;
+  }
+}
 
 // A 6 and a G weigh alike in a check digit (16 is 6 and ten), so where
 // either may stand the digit cannot tell them apart; the 6 of the zone's
