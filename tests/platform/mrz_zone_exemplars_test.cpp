@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ardenlume::platform {
 namespace {
@@ -54,6 +57,17 @@ void closeCall(std::vector<MrzLineRead>& zone, std::size_t line, std::size_t ind
   zone[line].windows[index] = printOf(printed);
 }
 
+// The zone read as `truth` when `read`, refused otherwise.
+void expectRead(const std::optional<MrzZoneText>& text, const std::vector<std::string>& truth, bool read,
+                const std::string& label) {
+  if (!read) {
+    EXPECT_FALSE(text) << label << ": " << (text ? text->lines.back() : "");
+    return;
+  }
+  ASSERT_TRUE(text) << label;
+  EXPECT_EQ(text->lines, truth) << label;
+}
+
 const std::vector<std::string> kHannaTd3 = {"P<UTOHANSSON<<HANNA<<<<<<<<<<<<<<<<<<<<<<<<<",
                                             "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kMrvA = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
@@ -79,8 +93,7 @@ TEST_P(ZonePrintSettles, ACloseCallInAName) {
   const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
   ASSERT_FALSE(decodeMrz(scores)) << c.name << ": the references alone leave it a close call";
   const auto text = decodeMrzZone(zone);
-  ASSERT_TRUE(text) << c.name;
-  EXPECT_EQ(text->lines, truth) << c.name;
+  expectRead(text, truth, true, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnPrint, ZonePrintSettles,
@@ -110,12 +123,7 @@ TEST_P(ZonePrintGuards, AnUncheckedLetterThatLooksLikeTheZonesDigit) {
   closeCall(zone, 1, 32, c.printed, 'O', 0.95F, 'G', 0.90F);
   zone[1].cells[32][static_cast<std::size_t>(mrzGlyphIndex('0'))] = 0.895F;
   const auto text = decodeMrzZone(zone);
-  if (c.refused) {
-    EXPECT_FALSE(text) << c.name << ": " << (text ? text->lines[1] : "");
-    return;
-  }
-  ASSERT_TRUE(text) << c.name;
-  EXPECT_EQ(text->lines, truth) << c.name;
+  expectRead(text, truth, !c.refused, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnPrint, ZonePrintGuards,
@@ -152,8 +160,7 @@ TEST_P(ZoneDigitsTell, NoughtFromOInADocumentNumber) {
   const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
   EXPECT_FALSE(decodeMrz(scores)) << c.name << ": the digits pass either way, so the references alone are no guide";
   const auto text = decodeMrzZone(zone);
-  ASSERT_TRUE(text) << c.name;
-  EXPECT_EQ(text->lines, truth) << c.name;
+  expectRead(text, truth, true, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnPrint, ZoneDigitsTell,
@@ -192,8 +199,7 @@ TEST(MrzZoneExemplars, AnOInANameShowsTheZonesOsThoughTheReferencesCallItANought
     closeCall(zone, 1, 32, printed, '0', 0.95F, 'O', 0.88F);
     zone[0].cells[13][static_cast<std::size_t>(mrzGlyphIndex('0'))] = 0.95F;
     const auto text = decodeMrzZone(zone);
-    ASSERT_TRUE(text) << printed;
-    EXPECT_EQ(text->lines, truth) << printed;
+    expectRead(text, truth, true, std::string(1, printed));
   }
 }
 
@@ -220,12 +226,7 @@ TEST_P(NameCellLikeTheZonesOs, IsAnOThoughTheReferencesLeanToANought) {
   const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
   ASSERT_FALSE(decodeMrz(scores)) << c.name << ": the references alone leave the name in doubt";
   const auto text = decodeMrzZone(zone);
-  if (!c.read) {
-    EXPECT_FALSE(text) << c.name << ": " << text->lines[0];
-    return;
-  }
-  ASSERT_TRUE(text) << c.name;
-  EXPECT_EQ(text->lines, truth) << c.name;
+  expectRead(text, truth, c.read, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnPrint, NameCellLikeTheZonesOs,
@@ -261,8 +262,7 @@ TEST(MrzZoneExemplars, ACrispPrintTellsANoughtFromARoundOInUncheckedData) {
     closeCall(zone, 1, 32, printed, '0', 0.93F, 'O', 0.93F);
     zone[1].windows[32] = window;
     const auto text = decodeMrzZone(zone);
-    ASSERT_TRUE(text) << printed;
-    EXPECT_EQ(text->lines, truth) << printed;
+    expectRead(text, truth, true, std::string(1, printed));
   }
 }
 
@@ -280,8 +280,7 @@ TEST(MrzZoneExemplars, SixFromGInADocumentNumber) {
     const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
     EXPECT_FALSE(decodeMrz(scores)) << printed << ": the digits pass either way";
     const auto text = decodeMrzZone(zone);
-    ASSERT_TRUE(text) << printed;
-    EXPECT_EQ(text->lines, truth) << printed;
+    expectRead(text, truth, true, std::string(1, printed));
   }
 }
 
@@ -296,8 +295,7 @@ TEST(MrzZoneExemplars, EightFromBInAVisasOptionalData) {
     const std::vector<MrzLineScores> scores = {zone[0].cells, zone[1].cells};
     EXPECT_FALSE(decodeMrz(scores)) << printed << ": the references alone leave it in doubt";
     const auto text = decodeMrzZone(zone);
-    ASSERT_TRUE(text) << printed;
-    EXPECT_EQ(text->lines, truth) << printed;
+    expectRead(text, truth, true, std::string(1, printed));
   }
 }
 
