@@ -28,6 +28,34 @@ float finish(const float (&lanes)[8], const float* cell, const float* reference,
 }
 
 #ifdef ARDENLUME_EIGHT_WIDE_DOTS
+// The four cells' eight-wide lanes turned so that one vector holds a lane of
+// each: the lanes are then added in order for all four at once, and so are
+// the values left over.
+__attribute__((target("avx"))) std::array<float, kCellsPerPass> finishFour(
+    __m256 sa, __m256 sb, __m256 sc, __m256 sd, const std::array<const float*, kCellsPerPass>& cells,
+    const float* reference, int from, int length) {
+  __m128 l0 = _mm256_castps256_ps128(sa), l1 = _mm256_castps256_ps128(sb), l2 = _mm256_castps256_ps128(sc),
+         l3 = _mm256_castps256_ps128(sd);
+  __m128 h0 = _mm256_extractf128_ps(sa, 1), h1 = _mm256_extractf128_ps(sb, 1), h2 = _mm256_extractf128_ps(sc, 1),
+         h3 = _mm256_extractf128_ps(sd, 1);
+  _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
+  _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+  __m128 total = _mm_add_ps(l0, l1);
+  total = _mm_add_ps(total, l2);
+  total = _mm_add_ps(total, l3);
+  total = _mm_add_ps(total, h0);
+  total = _mm_add_ps(total, h1);
+  total = _mm_add_ps(total, h2);
+  total = _mm_add_ps(total, h3);
+  const float *a = cells[0], *b = cells[1], *c = cells[2], *d = cells[3];
+  for (int i = from; i < length; ++i) {
+    total = _mm_add_ps(total, _mm_mul_ps(_mm_setr_ps(a[i], b[i], c[i], d[i]), _mm_set1_ps(reference[i])));
+  }
+  std::array<float, kCellsPerPass> out{};
+  _mm_storeu_ps(out.data(), total);
+  return out;
+}
+
 // One eight-wide register per cell holds the lanes the four-wide path keeps
 // in two; multiplies and adds stay separate, as there.
 __attribute__((target("avx"))) std::array<float, kCellsPerPass> cellDotsEightWide(
@@ -42,28 +70,29 @@ __attribute__((target("avx"))) std::array<float, kCellsPerPass> cellDotsEightWid
     sc = _mm256_add_ps(sc, _mm256_mul_ps(_mm256_loadu_ps(c + i), r));
     sd = _mm256_add_ps(sd, _mm256_mul_ps(_mm256_loadu_ps(d + i), r));
   }
-  // The four cells' lanes turned so that one vector holds a lane of each:
-  // the lanes are then added in order for all four at once, and so are the
-  // values left over.
-  __m128 l0 = _mm256_castps256_ps128(sa), l1 = _mm256_castps256_ps128(sb), l2 = _mm256_castps256_ps128(sc),
-         l3 = _mm256_castps256_ps128(sd);
-  __m128 h0 = _mm256_extractf128_ps(sa, 1), h1 = _mm256_extractf128_ps(sb, 1), h2 = _mm256_extractf128_ps(sc, 1),
-         h3 = _mm256_extractf128_ps(sd, 1);
-  _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
-  _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
-  __m128 total = _mm_add_ps(l0, l1);
-  total = _mm_add_ps(total, l2);
-  total = _mm_add_ps(total, l3);
-  total = _mm_add_ps(total, h0);
-  total = _mm_add_ps(total, h1);
-  total = _mm_add_ps(total, h2);
-  total = _mm_add_ps(total, h3);
-  for (; i < length; ++i) {
-    total = _mm_add_ps(total, _mm_mul_ps(_mm_setr_ps(a[i], b[i], c[i], d[i]), _mm_set1_ps(reference[i])));
+  return finishFour(sa, sb, sc, sd, cells, reference, i, length);
+}
+
+__attribute__((target("avx"))) CellDotPairs cellDotsTwiceEightWide(const std::array<const float*, kCellsPerPass>& cells,
+                                                                   const float* first, const float* second,
+                                                                   int length) {
+  const float *a = cells[0], *b = cells[1], *c = cells[2], *d = cells[3];
+  __m256 sa = _mm256_setzero_ps(), sb = sa, sc = sa, sd = sa, ta = sa, tb = sa, tc = sa, td = sa;
+  int i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const __m256 r = _mm256_loadu_ps(first + i), q = _mm256_loadu_ps(second + i);
+    const __m256 va = _mm256_loadu_ps(a + i), vb = _mm256_loadu_ps(b + i), vc = _mm256_loadu_ps(c + i),
+                 vd = _mm256_loadu_ps(d + i);
+    sa = _mm256_add_ps(sa, _mm256_mul_ps(va, r));
+    ta = _mm256_add_ps(ta, _mm256_mul_ps(va, q));
+    sb = _mm256_add_ps(sb, _mm256_mul_ps(vb, r));
+    tb = _mm256_add_ps(tb, _mm256_mul_ps(vb, q));
+    sc = _mm256_add_ps(sc, _mm256_mul_ps(vc, r));
+    tc = _mm256_add_ps(tc, _mm256_mul_ps(vc, q));
+    sd = _mm256_add_ps(sd, _mm256_mul_ps(vd, r));
+    td = _mm256_add_ps(td, _mm256_mul_ps(vd, q));
   }
-  std::array<float, kCellsPerPass> out{};
-  _mm_storeu_ps(out.data(), total);
-  return out;
+  return {finishFour(sa, sb, sc, sd, cells, first, i, length), finishFour(ta, tb, tc, td, cells, second, i, length)};
 }
 
 bool eightWide() { return __builtin_cpu_supports("avx"); }
@@ -196,6 +225,14 @@ std::array<float, kCellsPerPass> cellDots(const std::array<const float*, kCellsP
   if (eightWide()) return cellDotsEightWide(cells, reference, length);
 #endif
   return cellDotsFourWide(cells, reference, length);
+}
+
+CellDotPairs cellDotsTwice(const std::array<const float*, kCellsPerPass>& cells, const float* first,
+                           const float* second, int length) {
+#ifdef ARDENLUME_EIGHT_WIDE_DOTS
+  if (eightWide()) return cellDotsTwiceEightWide(cells, first, second, length);
+#endif
+  return {cellDotsFourWide(cells, first, length), cellDotsFourWide(cells, second, length)};
 }
 
 }  // namespace ardenlume::platform

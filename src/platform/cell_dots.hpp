@@ -25,6 +25,13 @@ constexpr std::size_t kCellsPerPass = 4;
 [[nodiscard]] std::array<float, kCellsPerPass> cellDotsFourWide(const std::array<const float*, kCellsPerPass>& cells,
                                                                 const float* reference, int length);
 
+// The cells against two references at once, each dot product as cellDots()
+// forms it: loading each cell once for both references does more sums per
+// value loaded, which is what limits the one-reference pass.
+using CellDotPairs = std::array<std::array<float, kCellsPerPass>, 2>;
+[[nodiscard]] CellDotPairs cellDotsTwice(const std::array<const float*, kCellsPerPass>& cells, const float* first,
+                                         const float* second, int length);
+
 // Each cell brought to zero mean and unit length, in place: its sum and its
 // squared length each added up value by value in order, so that a cell comes
 // out the same bit for bit alone or with others. A flat cell (squared length

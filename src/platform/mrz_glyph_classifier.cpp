@@ -181,9 +181,8 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
   for (std::size_t from = 0; from < usable.size(); from += kCellsPerPass) {
     const std::size_t count = std::min(kCellsPerPass, usable.size() - from);
     const auto cells = passFrom(usableCells, from);
-    for (const int r : chosen) {
+    const auto keep = [&](int r, const std::array<float, kCellsPerPass>& s) {
       const auto g = static_cast<std::size_t>(glyphOf_[static_cast<std::size_t>(r)]);
-      const auto s = cellDots(cells, references_.ptr<float>(r), kArea);
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = usable[from + k];
         if (s[k] > scores[i][g]) {
@@ -191,7 +190,16 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
           closestOf[i][g] = styleOf_[static_cast<std::size_t>(r)];
         }
       }
+    };
+    // References in twos, each kept in the order chosen: a tie goes to the first.
+    std::size_t at = 0;
+    for (; at + 1 < chosen.size(); at += 2) {
+      const int r = chosen[at], q = chosen[at + 1];
+      const auto both = cellDotsTwice(cells, references_.ptr<float>(r), references_.ptr<float>(q), kArea);
+      keep(r, both[0]);
+      keep(q, both[1]);
     }
+    if (at < chosen.size()) keep(chosen[at], cellDots(cells, references_.ptr<float>(chosen[at]), kArea));
   }
   for (const std::size_t i : usable) {
     auto& cell = scores[i];

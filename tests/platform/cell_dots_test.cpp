@@ -46,20 +46,27 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST_P(CellDotsTest, SumInLaneOrderOnEveryPath) {
   const DotsCase& c = GetParam();
   cv::RNG rng(5);
-  std::vector<float> pool(static_cast<std::size_t>(4 * c.length + 16)), reference(static_cast<std::size_t>(c.length + 1));
+  std::vector<float> pool(static_cast<std::size_t>(4 * c.length + 16)), reference(static_cast<std::size_t>(c.length + 1)),
+      second(static_cast<std::size_t>(c.length + 2));
   // Values of mixed sign and size, as zero-mean unit-length cells have:
   // sums in another order round differently.
   for (float& v : pool) v = static_cast<float>(rng.uniform(-1.0, 1.0) * std::pow(10.0, rng.uniform(-3.0, 0.0)));
   for (float& v : reference) v = static_cast<float>(rng.uniform(-0.2, 0.2));
+  for (float& v : second) v = static_cast<float>(rng.uniform(-0.2, 0.2));
   std::array<const float*, kCellsPerPass> cells{};
   for (std::size_t k = 0; k < kCellsPerPass; ++k) cells[k] = pool.data() + c.starts[k];
   const float* ref = reference.data() + 1;  // not vector aligned
   const auto wide = cellDots(cells, ref, c.length);
   const auto fourWide = cellDotsFourWide(cells, ref, c.length);
+  const float* ref2 = second.data() + 2;
+  const auto twice = cellDotsTwice(cells, ref, ref2, c.length);
   for (std::size_t k = 0; k < kCellsPerPass; ++k) {
     const float expected = inLaneOrder(cells[k], ref, c.length);
     EXPECT_TRUE(sameBits(wide[k], expected)) << "cell " << k << ": " << wide[k] << " vs " << expected;
     EXPECT_TRUE(sameBits(fourWide[k], expected)) << "cell " << k << ": " << fourWide[k] << " vs " << expected;
+    EXPECT_TRUE(sameBits(twice[0][k], expected)) << "cell " << k << ": " << twice[0][k] << " vs " << expected;
+    const float expected2 = inLaneOrder(cells[k], ref2, c.length);
+    EXPECT_TRUE(sameBits(twice[1][k], expected2)) << "cell " << k << ": " << twice[1][k] << " vs " << expected2;
   }
 }
 
