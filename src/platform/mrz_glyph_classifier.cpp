@@ -17,7 +17,8 @@ constexpr int kArea = MrzGlyphClassifier::kWidth * MrzGlyphClassifier::kHeight;
 // The reference styles: stroke weights in drawing pixels (below 0 thinner),
 // each in a few renderings.
 constexpr std::array kWeights = {-3, 0, 3, 6};
-constexpr int kLooks = 3;
+// Renderings: sharp, soft and coarse.
+constexpr int kSharp = 0, kSoft = 1, kCoarse = 2, kLooks = 3;
 static_assert(kWeights.size() * kLooks == MrzGlyphClassifier::kStyles);
 
 // The highest score of one reference over the cell's shifts (at least one).
@@ -125,9 +126,15 @@ std::shared_ptr<const MrzGlyphClassifier> MrzGlyphClassifier::create(const std::
         }
         for (int look = 0; look < kLooks; ++look) {
           ++style;
+          // A sharp hairline was no cell's closest reference in some 90,000
+          // test cells (its soft and coarse renderings match better): it
+          // would cost a twelfth of every comparison for nothing.
+          if (weight < 0 && look == kSharp) continue;
           cv::Mat rendered = weighted(cell).clone();
-          if (look == 1) cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), MrzGlyphDrawing::kCapitalHeight / 10.0);
-          if (look == 2) {
+          if (look == kSoft) {
+            cv::GaussianBlur(rendered, rendered, cv::Size(0, 0), MrzGlyphDrawing::kCapitalHeight / 10.0);
+          }
+          if (look == kCoarse) {
             // Drawn about seven pixels tall, as a distant or cheap camera sees it.
             cv::Mat small;
             cv::resize(rendered, small, cv::Size(), 0.15, 0.15, cv::INTER_AREA);

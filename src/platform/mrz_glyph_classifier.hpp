@@ -40,9 +40,10 @@ class MrzGlyphClassifier {
   // again at the small shifts the border leaves. A cell's scores do not
   // depend on the other windows passed with it.
   //
-  // The references come in kStyles stroke weights and renderings; `styles`
-  // limits the comparison to some of them, and `winners` receives, per cell,
-  // the style of its best glyph's closest reference (-1 when unusable).
+  // The references come in kStyles stroke weights and renderings (a sharp
+  // hairline has none); `styles` limits the comparison to some of them, and
+  // `winners` receives, per cell, the style of its best glyph's closest
+  // reference (-1 when unusable).
   static constexpr int kStyles = 12;
   using Styles = std::bitset<kStyles>;
   [[nodiscard]] std::vector<MrzCellScores> classify(const std::vector<cv::Mat>& windows,

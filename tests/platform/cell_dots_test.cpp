@@ -46,8 +46,8 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST_P(CellDotsTest, SumInLaneOrderOnEveryPath) {
   const DotsCase& c = GetParam();
   cv::RNG rng(5);
-  std::vector<float> pool(static_cast<std::size_t>(4 * c.length + 16)), reference(static_cast<std::size_t>(c.length + 1)),
-      second(static_cast<std::size_t>(c.length + 2));
+  std::vector<float> pool(static_cast<std::size_t>(4 * c.length + 16));
+  std::vector<float> reference(static_cast<std::size_t>(c.length + 1)), second(static_cast<std::size_t>(c.length + 2));
   // Values of mixed sign and size, as zero-mean unit-length cells have:
   // sums in another order round differently.
   for (float& v : pool) v = static_cast<float>(rng.uniform(-1.0, 1.0) * std::pow(10.0, rng.uniform(-3.0, 0.0)));
