@@ -82,6 +82,12 @@ std::array<int, kMrzGlyphCount> bestGlyphs(const MrzCellScores& cell, int count)
 
 }  // namespace
 
+MrzGlyphClassifier::Styles MrzGlyphClassifier::softStyles() {
+  Styles soft;
+  for (std::size_t w = 0; w < kWeights.size(); ++w) soft.set(w * kLooks + kSoft);
+  return soft;
+}
+
 std::filesystem::path MrzGlyphClassifier::findFont() {
   const std::filesystem::path path = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
   std::error_code ec;

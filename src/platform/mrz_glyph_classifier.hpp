@@ -46,6 +46,9 @@ class MrzGlyphClassifier {
   // reference (-1 when unusable).
   static constexpr int kStyles = 12;
   using Styles = std::bitset<kStyles>;
+  // Each stroke weight in its soft rendering only: enough to tell roughly
+  // what a mark is, at a third of the comparisons.
+  [[nodiscard]] static Styles softStyles();
   [[nodiscard]] std::vector<MrzCellScores> classify(const std::vector<cv::Mat>& windows,
                                                     const Styles& styles = Styles().set(),
                                                     std::vector<int>* winners = nullptr) const;
