@@ -14,7 +14,14 @@ constexpr const char* kFileName = "mrz-glyph-net.yml.gz";
 
 bool rowOf(const cv::Mat& m, int cols) { return m.type() == CV_32F && m.rows == 1 && m.cols == cols; }
 
-float squash(float sum) { return 1.7159F * std::tanh(sum / 3.0F); }
+// 1.7159 tanh(s / 3) for every sum in place, as 1 - 2 / (e^(2s/3) + 1) on
+// one vector exponential: a call to tanh per value costs more than the sums.
+void squash(std::vector<float>& sums) {
+  for (float& s : sums) s *= 2.0F / 3.0F;
+  cv::Mat view(1, static_cast<int>(sums.size()), CV_32F, sums.data());
+  cv::exp(view, view);
+  for (float& s : sums) s = 1.7159F * (1.0F - 2.0F / (s + 1.0F));
+}
 
 // Each row of `layer` against each of the inputs, four inputs a pass.
 void layerSums(const std::vector<const float*>& inputs, const cv::Mat& layer, const cv::Mat& bias,
@@ -25,7 +32,7 @@ void layerSums(const std::vector<const float*>& inputs, const cv::Mat& layer, co
     const auto pass = passFrom(inputs, from);
     const auto keep = [&](int r, const std::array<float, kCellsPerPass>& dots) {
       for (std::size_t k = 0; k < count; ++k) {
-        sums[from + k][static_cast<std::size_t>(r)] = squash(dots[k] + bias.at<float>(0, r));
+        sums[from + k][static_cast<std::size_t>(r)] = dots[k] + bias.at<float>(0, r);
       }
     };
     int r = 0;
@@ -35,6 +42,7 @@ void layerSums(const std::vector<const float*>& inputs, const cv::Mat& layer, co
       keep(r + 1, both[1]);
     }
     if (r < layer.rows) keep(r, cellDots(pass, layer.ptr<float>(r), layer.cols));
+    for (std::size_t k = 0; k < count; ++k) squash(sums[from + k]);
   }
 }
 
