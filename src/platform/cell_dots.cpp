@@ -235,4 +235,15 @@ CellDotPairs cellDotsTwice(const std::array<const float*, kCellsPerPass>& cells,
   return {cellDotsFourWide(cells, first, length), cellDotsFourWide(cells, second, length)};
 }
 
+void cellDotsEach(const std::array<const float*, kCellsPerPass>& cells, const std::vector<const float*>& references,
+                  int length, const CellDotsVisit& visit) {
+  std::size_t k = 0;
+  for (; k + 1 < references.size(); k += 2) {
+    const auto both = cellDotsTwice(cells, references[k], references[k + 1], length);
+    visit(k, both[0]);
+    visit(k + 1, both[1]);
+  }
+  if (k < references.size()) visit(k, cellDots(cells, references[k], length));
+}
+
 }  // namespace ardenlume::platform

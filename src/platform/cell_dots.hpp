@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace ardenlume::platform {
@@ -31,6 +32,12 @@ constexpr std::size_t kCellsPerPass = 4;
 using CellDotPairs = std::array<std::array<float, kCellsPerPass>, 2>;
 [[nodiscard]] CellDotPairs cellDotsTwice(const std::array<const float*, kCellsPerPass>& cells, const float* first,
                                          const float* second, int length);
+
+// The cells against each of `references` in order, two at a time and an odd
+// last one alone: `visit(k, dots)` receives the k-th reference's products.
+using CellDotsVisit = std::function<void(std::size_t, const std::array<float, kCellsPerPass>&)>;
+void cellDotsEach(const std::array<const float*, kCellsPerPass>& cells, const std::vector<const float*>& references,
+                  int length, const CellDotsVisit& visit);
 
 // Each cell brought to zero mean and unit length, in place: its sum and its
 // squared length each added up value by value in order, so that a cell comes

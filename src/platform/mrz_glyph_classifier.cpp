@@ -190,6 +190,8 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
     usable.push_back(sized[k]);
     usableCells.push_back(centred[k].data());
   }
+  std::vector<const float*> chosenRows;
+  for (const int r : chosen) chosenRows.push_back(references_.ptr<float>(r));
   std::vector<std::array<int, kMrzGlyphCount>> closestOf(windows.size());
   for (std::size_t from = 0; from < usable.size(); from += kCellsPerPass) {
     const std::size_t count = std::min(kCellsPerPass, usable.size() - from);
@@ -204,15 +206,8 @@ std::vector<MrzCellScores> MrzGlyphClassifier::classify(const std::vector<cv::Ma
         }
       }
     };
-    // References in twos, each kept in the order chosen: a tie goes to the first.
-    std::size_t at = 0;
-    for (; at + 1 < chosen.size(); at += 2) {
-      const int r = chosen[at], q = chosen[at + 1];
-      const auto both = cellDotsTwice(cells, references_.ptr<float>(r), references_.ptr<float>(q), kArea);
-      keep(r, both[0]);
-      keep(q, both[1]);
-    }
-    if (at < chosen.size()) keep(chosen[at], cellDots(cells, references_.ptr<float>(chosen[at]), kArea));
+    // Each reference kept in the order chosen: a tie goes to the first.
+    cellDotsEach(cells, chosenRows, kArea, [&](std::size_t k, const auto& dots) { keep(chosen[k], dots); });
   }
   for (const std::size_t i : usable) {
     auto& cell = scores[i];

@@ -27,21 +27,14 @@ void squash(std::vector<float>& sums) {
 void layerSums(const std::vector<const float*>& inputs, const cv::Mat& layer, const cv::Mat& bias,
                std::vector<std::vector<float>>& sums) {
   sums.assign(inputs.size(), std::vector<float>(static_cast<std::size_t>(layer.rows)));
+  std::vector<const float*> rows;
+  for (int r = 0; r < layer.rows; ++r) rows.push_back(layer.ptr<float>(r));
   for (std::size_t from = 0; from < inputs.size(); from += kCellsPerPass) {
     const std::size_t count = std::min(kCellsPerPass, inputs.size() - from);
     const auto pass = passFrom(inputs, from);
-    const auto keep = [&](int r, const std::array<float, kCellsPerPass>& dots) {
-      for (std::size_t k = 0; k < count; ++k) {
-        sums[from + k][static_cast<std::size_t>(r)] = dots[k] + bias.at<float>(0, r);
-      }
-    };
-    int r = 0;
-    for (; r + 1 < layer.rows; r += 2) {
-      const auto both = cellDotsTwice(pass, layer.ptr<float>(r), layer.ptr<float>(r + 1), layer.cols);
-      keep(r, both[0]);
-      keep(r + 1, both[1]);
-    }
-    if (r < layer.rows) keep(r, cellDots(pass, layer.ptr<float>(r), layer.cols));
+    cellDotsEach(pass, rows, layer.cols, [&](std::size_t r, const auto& dots) {
+      for (std::size_t k = 0; k < count; ++k) sums[from + k][r] = dots[k] + bias.at<float>(0, static_cast<int>(r));
+    });
     for (std::size_t k = 0; k < count; ++k) squash(sums[from + k]);
   }
 }

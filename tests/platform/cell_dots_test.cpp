@@ -80,6 +80,33 @@ INSTANTIATE_TEST_SUITE_P(
                     DotsCase{"one_lane_round", 8, {2, 11, 20, 29}}),
     [](const testing::TestParamInfo<DotsCase>& param) { return std::string(param.param.name); });
 
+// Walking a block of references visits each once, in order, the odd last
+// one alone, each with its own lane-order sums.
+TEST(CellDotsEach, VisitsEveryReferenceInOrderWithItsOwnSums) {
+  constexpr int kLength = 100;
+  cv::RNG rng(9);
+  std::vector<std::vector<float>> values(kCellsPerPass + 5, std::vector<float>(kLength));
+  for (auto& row : values) {
+    for (float& v : row) v = static_cast<float>(rng.uniform(-1.0, 1.0));
+  }
+  std::array<const float*, kCellsPerPass> cells{};
+  for (std::size_t k = 0; k < kCellsPerPass; ++k) cells[k] = values[k].data();
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{5}}) {
+    std::vector<const float*> references;
+    for (std::size_t r = 0; r < count; ++r) references.push_back(values[kCellsPerPass + r].data());
+    std::vector<std::size_t> visited;
+    cellDotsEach(cells, references, kLength, [&](std::size_t r, const std::array<float, kCellsPerPass>& dots) {
+      visited.push_back(r);
+      for (std::size_t k = 0; k < kCellsPerPass; ++k) {
+        EXPECT_TRUE(sameBits(dots[k], inLaneOrder(cells[k], references[r], kLength))) << "reference " << r;
+      }
+    });
+    std::vector<std::size_t> expected(count);
+    for (std::size_t r = 0; r < count; ++r) expected[r] = r;
+    EXPECT_EQ(visited, expected) << count << " references";
+  }
+}
+
 struct NormaliseCase {
   const char* name;
   std::vector<int> lengths;
