@@ -279,7 +279,8 @@ class Decoder {
         const int repaired = repairs_;
         if (!holds(text_, field, format_) && !repair(field)) return false;
         if (!composite && weakCells(field) > 1) return false;
-        if (field.number && !numberTrusted(field, repairs_ > repaired)) return false;
+        if (repairs_ > repaired && !composite && mixed(field) && !clearBesideRepair(field)) return false;
+        if (field.number && !numberTrusted(field)) return false;
         if (composite && !clearUnderOverallDigit(field)) return false;
         markCovered(field);
       }
@@ -608,22 +609,37 @@ class Decoder {
     return cell.raw[static_cast<std::size_t>(cell.chosen)] < middleOf(fillers) - 2 * settings_.clearMargin;
   }
 
-  // Only its own digit checks the document number. Read faintly throughout,
-  // it is refused. Once the digit has had to repair it, the digit has used
-  // up what it can tell: the other characters must be strong and clear, for
-  // nothing would catch a second misread there.
-  bool numberTrusted(const CheckedField& field, bool repaired) const {
-    float sum = 0;
+  // Whether letters and digits both stand somewhere in the field.
+  bool mixed(const CheckedField& field) const {
+    const auto& kinds = layoutOf(format_).kinds;
     const auto cells = positions(field);
-    for (const auto& [l, i] : cells) {
+    return std::any_of(cells.begin(), cells.end(), [&](const auto& at) { return kinds[at.first][at.second] == 'X'; });
+  }
+
+  // Once its digit has had to repair a field where letters and digits both
+  // stand, the digit has used up what it can tell: the field's other
+  // characters must be strong and clear, for nothing would catch a second
+  // misread there. A nought must also lead an O by the margin the character
+  // set gives elsewhere: a misread O and a changed 4 make up for each other.
+  bool clearBesideRepair(const CheckedField& field) const {
+    for (const auto& [l, i] : positions(field)) {
+      if (changed(l, i)) continue;
       const Cell& cell = cells_[l][i];
-      const float score = cell.raw[static_cast<std::size_t>(cell.chosen)];
-      sum += score;
-      if (!repaired || changed(l, i)) continue;
-      if (score < settings_.strongBesideRepair || cell.best() - runnerUp(l, i).first < settings_.clearBesideRepair) {
+      const auto [runner, glyph] = runnerUp(l, i);
+      if (cell.raw[static_cast<std::size_t>(cell.chosen)] < settings_.strongBesideRepair ||
+          cell.best() - runner < settings_.clearBesideRepair + eitherKindMargin(l, i, glyph)) {
         return false;
       }
     }
+    return true;
+  }
+
+  // Only its own digit checks the document number: read faintly throughout,
+  // it is refused.
+  bool numberTrusted(const CheckedField& field) const {
+    float sum = 0;
+    const auto cells = positions(field);
+    for (const auto& [l, i] : cells) sum += cells_[l][i].raw[static_cast<std::size_t>(cells_[l][i].chosen)];
     return sum >= settings_.numberMeanFloor * static_cast<float>(cells.size());
   }
 

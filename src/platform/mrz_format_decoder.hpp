@@ -38,9 +38,9 @@ struct MrzDecoderSettings {
   // misreads pass a digit one time in ten); characters that only the overall
   // digit or no digit covers must score above it.
   float weakBelow = 0.65F;
-  // Once its digit has changed a character of the document number, the
-  // number's other characters must score at least this and lead their
-  // runners-up by at least `clearBesideRepair`.
+  // Once its digit has changed a character of a field where letters and
+  // digits both stand, the field's other characters must score at least
+  // this and lead their runners-up by at least `clearBesideRepair`.
   float strongBesideRepair = 0.7F;
   float clearBesideRepair = 0.04F;
   // Nor may that digit overturn a glyph read with more than this lead over

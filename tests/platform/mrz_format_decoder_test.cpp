@@ -180,7 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         // ...and so is a close call elsewhere in it, which a second misread
         // passing the digit by chance looks like.
         Misread{"RepairedNumberWithACloseCallRefused", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.03F}}, std::nullopt},
-        Misread{"RepairedNumberWithARivalWellBehindRead", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.05F}}, kTd3, 1},
+        Misread{"RepairedNumberWithARivalWellBehindRead", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.10F}}, kTd3, 1},
+        // Beside a repair, a letter behind a digit must trail it by the
+        // margin letters and digits keep where both may stand.
+        Misread{"RepairedNumberWithALetterCloseBehindADigitRefused", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.06F}},
+                std::nullopt},
+        // The personal number mixes letters and digits as the document
+        // number does: once repaired, a faint character in it is refused.
+        Misread{"RepairedPersonalNumberWithAFaintCharacterRefused", kTd3, {{1, 40, 'E', 0.05F}}, std::nullopt, 0,
+                {{1, 30, 0.65F}}},
         // A number read faintly throughout holds several misreads as often as
         // not, and its one digit passes them one time in ten.
         Misread{"NumberReadFaintlyThroughoutRefused", kTd3, {}, std::nullopt, 0, faintNumber(0.7F)},
