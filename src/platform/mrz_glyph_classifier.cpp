@@ -269,7 +269,10 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
       if (view[at(c)] > view[preferred]) preferred = at(c);
     }
     if (preferred != at(0)) {
-      cell[preferred] = top;
+      // A filler's cell takes in the edge of the glyph beside it, which the
+      // network, taught on glyphs drawn alone, reads as a K, a Q or a G:
+      // against a filler the references read, it is not heard.
+      if (order[0] != kMrzFiller) cell[preferred] = top;
       continue;
     }
     if (top - cell[at(1)] >= kNetCloseCall) continue;

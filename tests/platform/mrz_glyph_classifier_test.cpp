@@ -192,10 +192,10 @@ TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
 
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
 // for the second, -1.31 for the rest. A preferred glyph ties when it is one
-// of the best six and within 0.15 of the best; an agreeing call within 0.1
-// moves each rival's shortfall halfway to a tenth of its output gap, at most
-// 0.1 (0.2 for the twins no check digit tells apart), and a wider one is left
-// as it is.
+// of the best six and within 0.15 of the best, unless the best is a filler;
+// an agreeing call within 0.1 moves each rival's shortfall halfway to a tenth
+// of its output gap, at most 0.1 (0.2 for the twins no check digit tells
+// apart), and a wider one is left as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -217,6 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         NetCall{"OnlyTheTwinWidensFurther", '8', 'C', scoresOf({{'8', 0.8F}, {'S', 0.78F}, {'B', 0.75F}}),
                 scoresOf({{'8', 0.8F}, {'S', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
                           {'B', 0.8F - (0.5F * 0.05F + 0.5F * 0.1F)}})},
+        NetCall{"FillerKeptAgainstAPreference", 'K', 'O', scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}}),
+                scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}})},
+        NetCall{"FillerAgreedWidens", '<', 'K', scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}}),
+                scoresOf({{'<', 0.8F},
+                          {'K', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'Q', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
         NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
         NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
