@@ -70,6 +70,16 @@ bool digitBlindTwins(int a, int b) {
   return a != b && (bothIn("6GQ") || bothIn("8S"));
 }
 
+// Blur flattens one side of an O, which then matches a D's reference better
+// than an O's, and a speck by a G's foot makes it a Q to the references; the
+// network, taught on blurred and noisy glyphs, sees the O and the G. Where
+// the references read the D or the Q and the network the plainer glyph, that
+// glyph is taken.
+bool networkTakesOver(int references, int network) {
+  const char read = kMrzGlyphs[references], seen = kMrzGlyphs[network];
+  return (read == 'D' && seen == 'O') || (read == 'Q' && seen == 'G');
+}
+
 // The `count` best glyphs of a cell, best first.
 std::array<int, kMrzGlyphCount> bestGlyphs(const MrzCellScores& cell, int count) {
   std::array<int, kMrzGlyphCount> order{};
@@ -268,19 +278,25 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
     for (int c = 1; c < kNetCandidates && top - cell[at(c)] < kNetConsulted; ++c) {
       if (view[at(c)] > view[preferred]) preferred = at(c);
     }
-    if (preferred != at(0)) {
+    const bool overruled = preferred != at(0) && networkTakesOver(order[0], static_cast<int>(preferred));
+    if (preferred != at(0) && !overruled) {
       // A filler's cell takes in the edge of the glyph beside it, which the
       // network, taught on glyphs drawn alone, reads as a K, a Q or a G:
       // against a filler the references read, it is not heard.
       if (order[0] != kMrzFiller) cell[preferred] = top;
       continue;
     }
-    if (top - cell[at(1)] >= kNetCloseCall) continue;
+    // Overruled, the two glyphs trade scores and the call is weighed as one
+    // the network agrees with.
+    if (overruled) std::swap(cell[preferred], cell[at(0)]);
+    const auto best = overruled ? bestGlyphs(cell, kFineCandidates) : order;
+    const auto rank = [&](int c) { return static_cast<std::size_t>(best[static_cast<std::size_t>(c)]); };
+    if (top - cell[rank(1)] >= kNetCloseCall) continue;
     for (int c = 1; c < kFineCandidates; ++c) {
-      const float coarseShort = top - cell[at(c)];
-      const float lead = digitBlindTwins(order[0], order[static_cast<std::size_t>(c)]) ? kNetTwinLead : kNetLead;
-      const float netShort = std::min(lead, kNetGapScale * (view[preferred] - view[at(c)]));
-      cell[at(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
+      const float coarseShort = top - cell[rank(c)];
+      const float lead = digitBlindTwins(best[0], best[static_cast<std::size_t>(c)]) ? kNetTwinLead : kNetLead;
+      const float netShort = std::min(lead, kNetGapScale * (view[preferred] - view[rank(c)]));
+      cell[rank(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
     }
   }
 }

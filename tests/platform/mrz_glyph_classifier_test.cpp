@@ -177,7 +177,7 @@ void PrintTo(const NetCall& c, std::ostream* os) { *os << c.name; }
 
 class NetworkOnCloseCalls : public ::testing::TestWithParam<NetCall> {};
 
-TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
+TEST_P(NetworkOnCloseCalls, SettlesTheCallAsItsRulesSay) {
   if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
   const auto withNet = classifierPreferring(c.preferred, c.second);
@@ -192,10 +192,11 @@ TEST_P(NetworkOnCloseCalls, TiesOrWidensButNeverOvertakes) {
 
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
 // for the second, -1.31 for the rest. A preferred glyph ties when it is one
-// of the best six and within 0.15 of the best, unless the best is a filler;
-// an agreeing call within 0.1 moves each rival's shortfall halfway to a tenth
-// of its output gap, at most 0.1 (0.2 for the twins no check digit tells
-// apart), and a wider one is left as it is.
+// of the best six and within 0.15 of the best, unless the best is a filler,
+// and an O preferred over a best D (a G over a Q) trades scores with it; an
+// agreeing call (or one so traded) within 0.1 moves each rival's shortfall
+// halfway to a tenth of its output gap, at most 0.1 (0.2 for the twins no
+// check digit tells apart), and a wider one is left as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -223,6 +224,17 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'<', 0.8F},
                           {'K', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
                           {'Q', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"OPreferredOverABestDTakesItsPlace", 'O', 'D', scoresOf({{'D', 0.8F}, {'O', 0.77F}, {'0', 0.7F}}),
+                scoresOf({{'O', 0.8F},
+                          {'D', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'0', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"OPreferredOverADWellBehindTradesOnly", 'O', 'D', scoresOf({{'D', 0.92F}, {'O', 0.8F}, {'0', 0.78F}}),
+                scoresOf({{'O', 0.92F}, {'D', 0.8F}, {'0', 0.78F}})},
+        NetCall{"GPreferredOverABestQTakesItsPlace", 'G', 'C', scoresOf({{'Q', 0.8F}, {'G', 0.78F}, {'6', 0.75F}}),
+                scoresOf({{'G', 0.8F}, {'Q', 0.8F - (0.5F * 0.02F + 0.5F * 0.2F)},
+                          {'6', 0.8F - (0.5F * 0.05F + 0.5F * 0.2F)}})},
+        NetCall{"DPreferredOverABestOTies", 'D', 'O', scoresOf({{'O', 0.8F}, {'D', 0.77F}}),
+                scoresOf({{'O', 0.8F}, {'D', 0.8F}})},
         NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
         NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
