@@ -272,31 +272,33 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
     const auto& [i, order] = close[judged[j]];
     auto& cell = cells[i];
     const auto& view = views[j];
-    const auto at = [&](int c) { return static_cast<std::size_t>(order[static_cast<std::size_t>(c)]); };
+    // Best first; ranked again when the network overrules the references.
+    auto ranked = order;
+    const auto at = [&](int c) { return static_cast<std::size_t>(ranked[static_cast<std::size_t>(c)]); };
     const float top = cell[at(0)];
     std::size_t preferred = at(0);
     for (int c = 1; c < kNetCandidates && top - cell[at(c)] < kNetConsulted; ++c) {
       if (view[at(c)] > view[preferred]) preferred = at(c);
     }
-    const bool overruled = preferred != at(0) && networkTakesOver(order[0], static_cast<int>(preferred));
-    if (preferred != at(0) && !overruled) {
-      // A filler's cell takes in the edge of the glyph beside it, which the
-      // network, taught on glyphs drawn alone, reads as a K, a Q or a G:
-      // against a filler the references read, it is not heard.
-      if (order[0] != kMrzFiller) cell[preferred] = top;
-      continue;
+    if (preferred != at(0)) {
+      if (!networkTakesOver(ranked[0], static_cast<int>(preferred))) {
+        // A filler's cell takes in the edge of the glyph beside it, which the
+        // network, taught on glyphs drawn alone, reads as a K, a Q or a G:
+        // against a filler the references read, it is not heard.
+        if (ranked[0] != kMrzFiller) cell[preferred] = top;
+        continue;
+      }
+      // Overruled, the two glyphs trade scores and the call is weighed as
+      // one the network agrees with.
+      std::swap(cell[preferred], cell[at(0)]);
+      ranked = bestGlyphs(cell, kFineCandidates);
     }
-    // Overruled, the two glyphs trade scores and the call is weighed as one
-    // the network agrees with.
-    if (overruled) std::swap(cell[preferred], cell[at(0)]);
-    const auto best = overruled ? bestGlyphs(cell, kFineCandidates) : order;
-    const auto rank = [&](int c) { return static_cast<std::size_t>(best[static_cast<std::size_t>(c)]); };
-    if (top - cell[rank(1)] >= kNetCloseCall) continue;
+    if (top - cell[at(1)] >= kNetCloseCall) continue;
     for (int c = 1; c < kFineCandidates; ++c) {
-      const float coarseShort = top - cell[rank(c)];
-      const float lead = digitBlindTwins(best[0], best[static_cast<std::size_t>(c)]) ? kNetTwinLead : kNetLead;
-      const float netShort = std::min(lead, kNetGapScale * (view[preferred] - view[rank(c)]));
-      cell[rank(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
+      const float coarseShort = top - cell[at(c)];
+      const float lead = digitBlindTwins(ranked[0], ranked[static_cast<std::size_t>(c)]) ? kNetTwinLead : kNetLead;
+      const float netShort = std::min(lead, kNetGapScale * (view[preferred] - view[at(c)]));
+      cell[at(c)] = top - ((1.0F - kNetWeight) * coarseShort + kNetWeight * netShort);
     }
   }
 }

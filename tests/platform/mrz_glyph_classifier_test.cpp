@@ -175,6 +175,10 @@ struct NetCall {
 
 void PrintTo(const NetCall& c, std::ostream* os) { *os << c.name; }
 
+// A tenth of the network's output gap between the glyph it prefers and its
+// second (1.7159 tanh(1) against 1.7159 tanh(0.5)).
+float netShortOfTheSecond() { return 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)); }
+
 class NetworkOnCloseCalls : public ::testing::TestWithParam<NetCall> {};
 
 TEST_P(NetworkOnCloseCalls, SettlesTheCallAsItsRulesSay) {
@@ -206,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.8F}})},
         NetCall{"BestPreferredWidens", '0', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F},
-                          {'O', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'O', 0.8F - (0.5F * 0.03F + 0.5F * netShortOfTheSecond())},
                           {'D', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
         NetCall{"CallTheDecoderMayDoubtWidens", '4', 'C', scoresOf({{'4', 0.8F}, {'A', 0.71F}, {'H', 0.6F}}),
                 scoresOf({{'4', 0.8F},
@@ -222,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                 scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}})},
         NetCall{"FillerAgreedWidens", '<', 'K', scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}}),
                 scoresOf({{'<', 0.8F},
-                          {'K', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'K', 0.8F - (0.5F * 0.03F + 0.5F * netShortOfTheSecond())},
                           {'Q', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
         NetCall{"OPreferredOverABestDTakesItsPlace", 'O', 'D', scoresOf({{'D', 0.8F}, {'O', 0.77F}, {'0', 0.7F}}),
                 scoresOf({{'O', 0.8F},
-                          {'D', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)))},
+                          {'D', 0.8F - (0.5F * 0.03F + 0.5F * netShortOfTheSecond())},
                           {'0', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
         NetCall{"OPreferredOverADWellBehindTradesOnly", 'O', 'D', scoresOf({{'D', 0.92F}, {'O', 0.8F}, {'0', 0.78F}}),
                 scoresOf({{'O', 0.92F}, {'D', 0.8F}, {'0', 0.78F}})},
