@@ -29,6 +29,44 @@ bool fitRobust(std::vector<cv::Point2d> points, double tolerance, double& c0, do
 
 namespace {
 
+// The least-squares fit of y = c0 + c1 x (+ d for the second set) by its
+// normal equations, taken about the points' mean x.
+bool parallelThrough(const std::vector<cv::Point2d>& first, const std::vector<cv::Point2d>& second, cv::Vec3d& fit) {
+  if (second.empty()) {
+    fit[2] = 0;
+    return fitLine(first, fit[0], fit[1]);
+  }
+  double mean = 0;
+  for (const auto* set : {&first, &second}) {
+    for (const auto& p : *set) mean += p.x;
+  }
+  mean /= static_cast<double>(first.size() + second.size());
+  // Sums over all points of 1, u, u^2, y and y u, u = x - mean; over the
+  // second set of 1, u and y.
+  double n = 0, su = 0, suu = 0, sy = 0, syu = 0, m = 0, tu = 0, ty = 0;
+  for (const auto* set : {&first, &second}) {
+    for (const auto& p : *set) {
+      const double u = p.x - mean;
+      n += 1;
+      su += u;
+      suu += u * u;
+      sy += p.y;
+      syu += p.y * u;
+      if (set == &second) {
+        m += 1;
+        tu += u;
+        ty += p.y;
+      }
+    }
+  }
+  const cv::Matx33d normal(n, su, m, su, suu, tu, m, tu, m);
+  if (std::abs(cv::determinant(normal)) < 1e-9 * n * std::max(suu, 1.0) * m) return false;
+  cv::Vec3d c;
+  if (!cv::solve(normal, cv::Vec3d(sy, syu, ty), c, cv::DECOMP_LU)) return false;
+  fit = {c[0] - c[1] * mean, c[1], c[2]};
+  return true;
+}
+
 // The least-squares parabola by its normal equations, taken about the points'
 // mean x so that they stay well conditioned; through cv::solve only when
 // they are not (fewer than three distinct x), as the decomposition copes.
@@ -72,6 +110,23 @@ bool quadraticThrough(const std::vector<cv::Point2d>& points, std::array<double,
 }
 
 }  // namespace
+
+bool fitParallelRobust(std::vector<cv::Point2d> first, std::vector<cv::Point2d> second, double tolerance, double& c0,
+                       double& c1) {
+  cv::Vec3d fit;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (first.size() < 2 || !parallelThrough(first, second, fit)) return false;
+    if (pass == 1) break;
+    const auto astray = [&](const cv::Point2d& p, double offset) {
+      return std::abs(p.y - (fit[0] + fit[1] * p.x + offset)) > tolerance;
+    };
+    std::erase_if(first, [&](const cv::Point2d& p) { return astray(p, 0); });
+    std::erase_if(second, [&](const cv::Point2d& p) { return astray(p, fit[2]); });
+  }
+  c0 = fit[0];
+  c1 = fit[1];
+  return true;
+}
 
 bool fitQuadratic(std::vector<cv::Point2d> points, double tolerance, std::array<double, 3>& model) {
   for (int pass = 0; pass < 2; ++pass) {

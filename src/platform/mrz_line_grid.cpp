@@ -35,6 +35,9 @@ constexpr double kHeightTolerance = 0.045;
 // How much longer than its cells a line's ink may be found: lines read whole
 // come to 0.9-1.05 of their cells, a line read a format short to 1.2.
 constexpr double kMostInkPerCellSpan = 1.1;
+// Share of the line a line's letters and digits must span for their own
+// slope of the band to be trusted, without the fillers'.
+constexpr double kLettersSpanOwnSlope = 0.5;
 // Best glyphs closer than this are a close call, compared again.
 constexpr float kCloseCall = 0.06F;
 // A mark whose glyph leads by this much in the soft renderings almost always
@@ -64,18 +67,31 @@ struct LineFrame {
 };
 
 std::optional<LineFrame> lineFrame(const std::vector<std::pair<Blob, int>>& marks, const MrzGlyphClassifier& classifier,
-                                   double capital) {
-  std::vector<cv::Point2d> capitals, bases;
+                                   double capital, double lineSpan) {
+  std::vector<cv::Point2d> capitals, bases, fillerCapitals, fillerBases;
   for (const auto& [mark, glyph] : marks) {
     // The filler stands above the base line and its height is hard to measure.
-    if (glyph == kMrzFiller) continue;
-    capitals.emplace_back(mark.cx, mark.height() / classifier.glyphHeightRatios()[static_cast<std::size_t>(glyph)]);
-    bases.emplace_back(mark.cx, mark.bottom);
+    const bool filler = glyph == kMrzFiller;
+    (filler ? fillerCapitals : capitals)
+        .emplace_back(mark.cx, mark.height() / classifier.glyphHeightRatios()[static_cast<std::size_t>(glyph)]);
+    (filler ? fillerBases : bases).emplace_back(mark.cx, mark.bottom);
   }
   if (capitals.size() < 6) return std::nullopt;
+  // Where the other marks stand together over less than half the line (a
+  // short name and fillers to its end), their own slope is a guess that,
+  // carried to the far end, cuts the last cells too small or too low. The
+  // fillers then tell the slope: they measure alike all along the line, on
+  // lines of their own parallel to the others. Elsewhere they would only
+  // add their uncertain measure.
+  const auto [left, right] = std::minmax_element(capitals.begin(), capitals.end(),
+                                                 [](const auto& a, const auto& b) { return a.x < b.x; });
+  if (right->x - left->x >= kLettersSpanOwnSlope * lineSpan) {
+    fillerCapitals.clear();
+    fillerBases.clear();
+  }
   LineFrame frame{};
-  if (!fitRobust(capitals, 0.06 * capital, frame.capital0, frame.capital1)) return std::nullopt;
-  if (!fitRobust(bases, 0.1 * capital, frame.base0, frame.base1)) return std::nullopt;
+  if (!fitParallelRobust(capitals, fillerCapitals, 0.06 * capital, frame.capital0, frame.capital1)) return std::nullopt;
+  if (!fitParallelRobust(bases, fillerBases, 0.1 * capital, frame.base0, frame.base1)) return std::nullopt;
   return frame;
 }
 
@@ -324,7 +340,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
       read.emplace_back(mark, static_cast<int>(std::max_element(cell.begin(), cell.end()) - cell.begin()));
     }
   }
-  const auto frame = lineFrame(read, classifier, capital);
+  const auto frame = lineFrame(read, classifier, capital, cellSpan);
   if (frame) {
     b0 = frame->base0;
     b1 = frame->base1;

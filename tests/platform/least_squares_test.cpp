@@ -68,5 +68,48 @@ TEST(FitQuadratic, CentresAtTwoIndicesStillPassThroughBoth) {
   EXPECT_NEAR(model[0] + model[1] * 4 + model[2] * 16, 26.5, 1e-6);
 }
 
+// Letters at a name line's start and fillers along the rest: the fillers
+// stand on a parallel line of their own, and the shared slope comes from
+// them where the letters alone cannot tell it.
+struct ParallelCase {
+  const char* name;
+  double slope;
+  std::vector<double> firstX, secondX;
+  // Added to the first set's y at its last x (a mark measured a pixel out).
+  double lastOff;
+  bool fits;
+};
+
+void PrintTo(const ParallelCase& c, std::ostream* os) { *os << c.name; }
+
+class FitParallelTest : public testing::TestWithParam<ParallelCase> {};
+
+TEST_P(FitParallelTest, TakesTheSlopeFromBothSets) {
+  const ParallelCase& c = GetParam();
+  constexpr double kLevel = 23, kFillerOffset = -3, kTolerance = 1.5;
+  std::vector<cv::Point2d> first, second;
+  for (double x : c.firstX) first.emplace_back(x, kLevel + c.slope * x);
+  if (!first.empty()) first.back().y += c.lastOff;
+  for (double x : c.secondX) second.emplace_back(x, kLevel + kFillerOffset + c.slope * x);
+  double c0 = 0, c1 = 0;
+  ASSERT_EQ(fitParallelRobust(first, second, kTolerance, c0, c1), c.fits);
+  if (!c.fits) return;
+  // At the line's far end the first set's line lies within a pixel of the
+  // truth. The letters alone, the last a pixel out, would put it 3.7 off.
+  EXPECT_NEAR(c0 + c1 * 900, kLevel + c.slope * 900, 0.75);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FitParallelTest,
+    testing::Values(
+        ParallelCase{"letters_across_the_line", 0.002, {30, 200, 400, 600, 800, 900}, {}, 0, true},
+        ParallelCase{"letters_at_the_start_fillers_beyond", 0.0, {30, 60, 90, 120, 150, 240},
+                     {300, 400, 500, 600, 700, 900}, 1.0, true},
+        ParallelCase{"tilted_with_letters_at_the_start", -0.003, {30, 60, 90, 120, 150, 240}, {300, 500, 700, 900},
+                     1.0, true},
+        ParallelCase{"one_letter", 0.0, {30}, {300, 500}, 0, false},
+        ParallelCase{"letters_in_one_column_and_no_fillers", 0.0, {30, 30, 30}, {}, 0, false}),
+    [](const testing::TestParamInfo<ParallelCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace ardenlume::platform

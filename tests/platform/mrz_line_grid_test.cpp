@@ -109,6 +109,9 @@ const std::string kPassportLower = "L898902C36UTO7408122F1204159ZE184226B<<<<<10
 const std::string kCardUpper = "I<UTOD231458907<<<<<<<<<<<<<<<";
 const std::string kVisaUpper = "V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<";
 const std::string kShortName = "NG<<WEI<<<<<<<<<<<<<<<<<<<<<<<";
+// A name's few letters at the start and fillers to the end: the height and
+// slope of the band come from the letters and the fillers both.
+const std::string kShortNameVisa = "V<NLDNG<<Q<<<<<<<<<<<<<<<<<<<<<<<<<<";
 // Letters that differ in a stroke or a corner: D and O, N and H.
 const std::string kLookAlikes = "P<GBRDONOHOE<<NOAH<HANNAH<ODHN<<<<<<<<<<<<<<";
 
@@ -173,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Spoiling{"TurnedAndNoisy", kCardUpper, 20, 0, 0, 1.0, 12, 4},
                       Spoiling{"CoarseSampling", kPassportLower, 20, 0, 0, 0.8, 0, 0, 2.4},
                       Spoiling{"MostlyFiller", kShortName, 20, 0, 1, 1.5},
+                      Spoiling{"ShortNameSoftTurnedDown", kShortNameVisa, 16, 0, 0, 1.4, 0, -0.7},
+                      Spoiling{"ShortNameSoftTurnedUp", kShortNameVisa, 16, 0, 0, 1.4, 0, 0.8},
                       Spoiling{"LookAlikesHeavyInkNoisy", kLookAlikes, 18, 0, 2, 1.2, 6, 0, 1.0},
                       Spoiling{"LookAlikesHeavyInkSoft", kLookAlikes, 18, 0, 2, 1.6, 0, 0, 1.0},
                       Spoiling{"SeenFromTheSide", kPassportLower, 20, 0, 0, 0.6, 0, 0, 1, 0.7},
