@@ -696,12 +696,14 @@ class Decoder {
 
   // How far the glyph read must lead `rival` to be clear of it. A Q is a G
   // with a stroke added, and a speck by a G's foot reads as one; blur
-  // flattens one side of an O into a D: a Q needs twice the margin over a
-  // G, a D over an O.
+  // flattens one side of an O into a D; faded print loses an E's bars and a
+  // U's right stroke: a Q needs twice the margin over a G, a D over an O, a
+  // C over an E and an L over a U.
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
     const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
     const bool specked = (read == 'Q' && other == 'G') || (read == 'D' && other == 'O');
-    return settings_.clearMargin * (specked ? 2.0F : 1.0F);
+    const bool faded = (read == 'C' && other == 'E') || (read == 'L' && other == 'U');
+    return settings_.clearMargin * (specked || faded ? 2.0F : 1.0F);
   }
 
   // The best adjusted score of a glyph other than the one read, and that glyph.

@@ -21,6 +21,8 @@ const std::vector<std::string> kOsTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<
 // Three Os in the document number at weights 1, 1 and 3.
 const std::vector<std::string> kThreeOsTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
                                               "L8O90O2O97UTO7408122F1204159ZE184226B<<<<<18"};
+const std::vector<std::string> kUllaTd3 = {"P<UTOERIKSSON<<ULLA<<<<<<<<<<<<<<<<<<<<<<<<<",
+                                          "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -142,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"DNarrowlyOverOInANameRefused", kTd3, {{0, 11, 'D', 0.03F}}, std::nullopt},
         Misread{"DClearlyOverOInANameRead", kTd3, {{0, 11, 'D', 0.08F}},
                 std::vector<std::string>{"P<UTOERIKSSDN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
+        // Faded print loses an E's bars and a U's right stroke: a C needs the
+        // same wider lead over an E, an L over a U.
+        Misread{"CNarrowlyOverEInANameRefused", kTd3, {{0, 5, 'C', 0.05F}}, std::nullopt},
+        Misread{"CClearlyOverEInANameRead", kTd3, {{0, 5, 'C', 0.08F}},
+                std::vector<std::string>{"P<UTOCRIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
+        Misread{"LNarrowlyOverUInANameRefused", kUllaTd3, {{0, 15, 'L', 0.05F}}, std::nullopt},
+        Misread{"LClearlyOverUInANameRead", kUllaTd3, {{0, 15, 'L', 0.08F}},
+                std::vector<std::string>{"P<UTOERIKSSON<<LLLA<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
         // Unchecked data that may hold digits and letters: only the shape
