@@ -694,16 +694,14 @@ class Decoder {
     return std::find(kPairs.begin(), kPairs.end(), std::pair{x, y}) != kPairs.end();
   }
 
-  // How far the glyph read must lead `rival` to be clear of it. A Q is a G
-  // with a stroke added, and a speck by a G's foot reads as one; blur
-  // flattens one side of an O into a D; faded print loses an E's bars and a
-  // U's right stroke: a Q needs twice the margin over a G, a D over an O, a
-  // C over an E and an L over a U.
+  // How far the glyph read must lead `rival` to be clear of it. A marred
+  // glyph (a Q for a G, a D for an O) needs twice the margin over the
+  // plainer one, and so do the glyphs faded print leaves of an E (its bars
+  // lost: a C) and of a U (its right stroke lost: an L).
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
     const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
-    const bool specked = (read == 'Q' && other == 'G') || (read == 'D' && other == 'O');
     const bool faded = (read == 'C' && other == 'E') || (read == 'L' && other == 'U');
-    return settings_.clearMargin * (specked || faded ? 2.0F : 1.0F);
+    return settings_.clearMargin * (mrzMarredGlyph(read, other) || faded ? 2.0F : 1.0F);
   }
 
   // The best adjusted score of a glyph other than the one read, and that glyph.

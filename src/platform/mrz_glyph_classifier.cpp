@@ -76,8 +76,7 @@ bool digitBlindTwins(int a, int b) {
 // the references read the D or the Q and the network the plainer glyph, that
 // glyph is taken.
 bool networkTakesOver(int references, int network) {
-  const char read = kMrzGlyphs[references], seen = kMrzGlyphs[network];
-  return (read == 'D' && seen == 'O') || (read == 'Q' && seen == 'G');
+  return mrzMarredGlyph(kMrzGlyphs[references], kMrzGlyphs[network]);
 }
 
 // The `count` best glyphs of a cell, best first.

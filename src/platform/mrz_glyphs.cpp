@@ -9,6 +9,10 @@ int mrzGlyphIndex(char c) {
   return -1;
 }
 
+bool mrzMarredGlyph(char read, char plainer) {
+  return (read == 'Q' && plainer == 'G') || (read == 'D' && plainer == 'O');
+}
+
 MrzLineScores cleanScores(const std::string& text, float best, float rest) {
   MrzLineScores line;
   for (char c : text) {

@@ -15,6 +15,11 @@ inline constexpr int kMrzFiller = kMrzGlyphCount - 1;  // '<'
 
 [[nodiscard]] int mrzGlyphIndex(char c);  // -1 outside the set
 
+// Whether `read` is `plainer` marred: a Q is a G with a speck by its foot,
+// and blur flattens one side of an O into a D. The references then favour
+// the marred glyph; a reading of it needs more to stand.
+[[nodiscard]] bool mrzMarredGlyph(char read, char plainer);
+
 // How well each glyph matches one cell (normalised correlation, -1..1).
 using MrzCellScores = std::array<float, kMrzGlyphCount>;
 using MrzLineScores = std::vector<MrzCellScores>;
