@@ -24,6 +24,12 @@ constexpr double kWorkingHeight = 22.0;
 // The first is the band as measured, which the others are weighed against.
 constexpr std::array<double, 4> kBandScales = {1.0, 0.93, 0.86, 0.8};
 static_assert(kBandScales[0] == 1.0);
+// How far either side of the strip's middle, in line heights, the line's
+// own glyphs' middles may lie.
+constexpr double kOwnRows = 0.9;
+// Share of the whole strip's ink level below which the level of the line's
+// own rows is taken: nearer levels differ by what the print itself does.
+constexpr double kOwnLevelBelow = 0.8;
 // Every how many cells the sizes are tried on.
 constexpr int kSampleStep = 4;
 // Mean score per cell a narrower cut must win by.
@@ -196,15 +202,26 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   cv::morphologyEx(strip, inkLevel, cv::MORPH_BLACKHAT,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(static_cast<int>(h * 0.9) | 1,
                                                                       static_cast<int>(h * 1.4) | 1)));
-  cv::threshold(inkLevel, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  // The level that tells print from paper. A page's edge just under or over
+  // the line, with its shadow, stands out more than faint print: counted in,
+  // it raises the level until only the glyphs' darkest strokes pass, in
+  // pieces half their height. The rows the line's own glyphs stand in then
+  // set a level well below, and it is taken.
+  const double middle = height / 2.0;
+  const int ownFrom = std::max(0, static_cast<int>(std::lround(middle - kOwnRows * h)));
+  const int ownTo = std::min(height, static_cast<int>(std::lround(middle + kOwnRows * h)));
+  cv::Mat ownInk;
+  const double ownLevel =
+      cv::threshold(inkLevel.rowRange(ownFrom, ownTo), ownInk, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  const double wholeLevel = cv::threshold(inkLevel, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  if (ownLevel < kOwnLevelBelow * wholeLevel) cv::threshold(inkLevel, ink, ownLevel, 255, cv::THRESH_BINARY);
   // Marks of glyph height; blurred or heavy print joins neighbours into
   // wide marks, which still show the band's top and foot.
   std::vector<Blob> blobs;
-  const double middle = height / 2.0;
   for (const auto& mark : inkMarks(ink).marks) {
     const double x = mark.bounds.x, y = mark.bounds.y, w = mark.bounds.width, bh = mark.bounds.height;
     if (bh < 0.3 * h || bh > 1.8 * h) continue;
-    if (std::abs(y + bh / 2 - middle) > 0.9 * h) continue;
+    if (std::abs(y + bh / 2 - middle) > kOwnRows * h) continue;
     blobs.push_back({x + w / 2, y, y + bh, x, x + w});
   }
 

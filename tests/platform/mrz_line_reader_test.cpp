@@ -13,6 +13,7 @@
 #include "devkit/synthetic_document.hpp"
 #include "devkit/synthetic_mrz_frames.hpp"
 #include "extensions/image_helpers.hpp"
+#include "platform/image_crop.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
@@ -316,6 +317,23 @@ TEST(MrzLineReader, TheBandCutToItsOwnLinesReadsAgain) {
     detectTextRegion(page(lines, Clutter::none), reader(), [&](ImagePtr b) { band = std::move(b); });
     ASSERT_NE(band, nullptr) << lines[0];
     EXPECT_EQ(read(band), lines);
+  }
+}
+
+// Camera frames whose page ends just under the zone, over a dark table: the
+// edge's shadow stands out from the paper more than the print does, and the
+// last line's glyphs must still be told from the paper whole, not as their
+// darkest strokes alone.
+TEST(MrzLineReader, ReadsALineJustAboveThePageEdge) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  for (const int index : {14, 19}) {
+    const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::degraded, index, 162);
+    const auto cutOut = cropped(frame.frame, {static_cast<double>(frame.cutOutX), static_cast<double>(frame.cutOutY),
+                                              static_cast<double>(frame.cutOutWidth), static_cast<double>(frame.cutOutHeight)});
+    ImagePtr band;
+    detectTextRegion(cutOut, reader(), [&](ImagePtr b) { band = std::move(b); });
+    ASSERT_NE(band, nullptr) << index;
+    EXPECT_EQ(read(band), frame.truth) << index;
   }
 }
 

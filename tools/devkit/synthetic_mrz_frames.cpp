@@ -276,39 +276,41 @@ const char* mrzFrameSetName(MrzFrameSet set) {
   return "";
 }
 
+MrzTestFrame mrzTestFrame(MrzFrameSet set, int index, unsigned seed) {
+  const Spoil spoil = spoilOf(set);
+  cv::RNG rng(seed * 1000003u + static_cast<unsigned>(index) * 7919u + static_cast<unsigned>(set) * 101u);
+  const Shape& shape = kShapes[static_cast<std::size_t>(index) % kShapes.size()];
+  MrzTestFrame frame;
+  frame.format = shape.format;
+  frame.truth = zoneLines(shape, rng);
+  const double ppm = rng.uniform(spoil.ppmLow, spoil.ppmHigh);
+  const cv::Mat page = drawDocument(shape, frame.truth, ppm, spoil, rng);
+  frame.pageFill = rng.uniform(spoil.fillLow, spoil.fillHigh);
+  FramePlacement placement;
+  placement.frameWidth = 1080;
+  placement.frameHeight = 1920;
+  placement.documentWidth = frame.pageFill * kCutOut.width;
+  placement.centreX = (kCutOut.x + kCutOut.width / 2.0 + rng.uniform(-10.0, 10.0)) / placement.frameWidth;
+  placement.centreY = (kCutOut.y + kCutOut.height / 2.0 + rng.uniform(-10.0, 10.0)) / placement.frameHeight;
+  placement.rotationDegrees = rng.uniform(-spoil.turn, spoil.turn);
+  placement.tiltDegrees = rng.uniform(-spoil.tilt, spoil.tilt);
+  placement.seed = static_cast<unsigned>(rng.uniform(1, 1 << 20));
+  placement.blurSigma = rng.uniform(0.3, spoil.blurHigh);
+  placement.noise = rng.uniform(0.5, spoil.noiseHigh);
+  const auto placed = placeInFrame(platform::imageFromMat(page), placement);
+  cv::Mat pixels = platform::matView(*placed.image).clone();
+  spoilFrame(pixels, spoil, rng);
+  frame.frame = platform::imageFromMat(pixels);
+  frame.cutOutX = kCutOut.x;
+  frame.cutOutY = kCutOut.y;
+  frame.cutOutWidth = kCutOut.width;
+  frame.cutOutHeight = kCutOut.height;
+  return frame;
+}
+
 std::vector<MrzTestFrame> mrzTestFrames(MrzFrameSet set, int count, unsigned seed) {
   std::vector<MrzTestFrame> out;
-  const Spoil spoil = spoilOf(set);
-  for (int i = 0; i < count; ++i) {
-    cv::RNG rng(seed * 1000003u + static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(set) * 101u);
-    const Shape& shape = kShapes[static_cast<std::size_t>(i) % kShapes.size()];
-    MrzTestFrame frame;
-    frame.format = shape.format;
-    frame.truth = zoneLines(shape, rng);
-    const double ppm = rng.uniform(spoil.ppmLow, spoil.ppmHigh);
-    const cv::Mat page = drawDocument(shape, frame.truth, ppm, spoil, rng);
-    frame.pageFill = rng.uniform(spoil.fillLow, spoil.fillHigh);
-    FramePlacement placement;
-    placement.frameWidth = 1080;
-    placement.frameHeight = 1920;
-    placement.documentWidth = frame.pageFill * kCutOut.width;
-    placement.centreX = (kCutOut.x + kCutOut.width / 2.0 + rng.uniform(-10.0, 10.0)) / placement.frameWidth;
-    placement.centreY = (kCutOut.y + kCutOut.height / 2.0 + rng.uniform(-10.0, 10.0)) / placement.frameHeight;
-    placement.rotationDegrees = rng.uniform(-spoil.turn, spoil.turn);
-    placement.tiltDegrees = rng.uniform(-spoil.tilt, spoil.tilt);
-    placement.seed = static_cast<unsigned>(rng.uniform(1, 1 << 20));
-    placement.blurSigma = rng.uniform(0.3, spoil.blurHigh);
-    placement.noise = rng.uniform(0.5, spoil.noiseHigh);
-    const auto placed = placeInFrame(platform::imageFromMat(page), placement);
-    cv::Mat pixels = platform::matView(*placed.image).clone();
-    spoilFrame(pixels, spoil, rng);
-    frame.frame = platform::imageFromMat(pixels);
-    frame.cutOutX = kCutOut.x;
-    frame.cutOutY = kCutOut.y;
-    frame.cutOutWidth = kCutOut.width;
-    frame.cutOutHeight = kCutOut.height;
-    out.push_back(std::move(frame));
-  }
+  for (int i = 0; i < count; ++i) out.push_back(mrzTestFrame(set, i, seed));
   return out;
 }
 

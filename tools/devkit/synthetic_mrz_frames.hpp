@@ -35,5 +35,7 @@ struct MrzTestFrame {
 
 // `count` frames of the set, formats in turn, each drawn from `seed` + its index.
 [[nodiscard]] std::vector<MrzTestFrame> mrzTestFrames(MrzFrameSet set, int count, unsigned seed = 1);
+// The one frame of those at `index`.
+[[nodiscard]] MrzTestFrame mrzTestFrame(MrzFrameSet set, int index, unsigned seed = 1);
 
 }  // namespace ardenlume::devkit
