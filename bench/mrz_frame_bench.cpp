@@ -32,7 +32,6 @@
 #include "extensions/image_helpers.hpp"
 #include "logging/log.hpp"
 #include "platform/haar_face_detector.hpp"
-#include "platform/image_crop.hpp"
 #include "platform/lbp_face_detector.hpp"
 #include "platform/mrz_format_decoder.hpp"
 #include "platform/mrz_line_reader.hpp"
@@ -65,9 +64,7 @@ Outcome runFrame(const Path& path, const devkit::MrzTestFrame& frame) {
   using Clock = std::chrono::steady_clock;
   const auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   const auto start = Clock::now();
-  const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
-  const auto crop = platform::cropped(frame.frame, {static_cast<double>(cut.x), static_cast<double>(cut.y),
-                                                    static_cast<double>(cut.width), static_cast<double>(cut.height)});
+  const auto crop = devkit::mrzCutOut(frame);
   const bool face = path.faces->containsFace(*crop);
   out.faceMs = since(start);
   if (face) {
@@ -176,8 +173,7 @@ void printStages(devkit::MrzFrameSet set, const std::vector<devkit::MrzTestFrame
   int linesSeen = 0, gridWrong = 0, gridRight = 0;
   long cellsRight = 0, cellsTotal = 0;
   for (const auto& frame : frames) {
-    const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
-    const cv::Mat grey = platform::greyMat(platform::matView(*frame.frame)(cut));
+    const cv::Mat grey = platform::greyMat(platform::matView(*devkit::mrzCutOut(frame)));
     ++index;
     const auto zone = platform::findMrzZone(grey, classifier);
     if (!zone || zone->lines.size() != frame.truth.size()) {
@@ -330,10 +326,9 @@ int main(int argc, char** argv) {
         tally.add(outcome, frame);
         // The cut-outs of frames not read exactly, for a look.
         if (!dump.empty() && outcome.lines != frame.truth && path.text == paths.front().text) {
-          const cv::Rect cut(frame.cutOutX, frame.cutOutY, frame.cutOutWidth, frame.cutOutHeight);
           const std::string name = dump + "/" + devkit::mrzFrameSetName(set) + "-" + std::to_string(index) + "-" +
                                    frame.format + (outcome.face ? "" : "-noface") + (outcome.band ? "" : "-noband") + ".png";
-          (void)devkit::writeImage(platform::imageFromMat(platform::matView(*frame.frame)(cut)), name);
+          (void)devkit::writeImage(devkit::mrzCutOut(frame), name);
           std::fprintf(stderr, "%s\n", name.c_str());
           for (std::size_t l = 0; l < frame.truth.size(); ++l) {
             std::fprintf(stderr, "  truth %s\n  read  %s\n", frame.truth[l].c_str(),

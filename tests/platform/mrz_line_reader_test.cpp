@@ -13,7 +13,6 @@
 #include "devkit/synthetic_document.hpp"
 #include "devkit/synthetic_mrz_frames.hpp"
 #include "extensions/image_helpers.hpp"
-#include "platform/image_crop.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
@@ -328,10 +327,8 @@ TEST(MrzLineReader, ReadsALineJustAboveThePageEdge) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   for (const int index : {14, 19}) {
     const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::degraded, index, 162);
-    const auto cutOut = cropped(frame.frame, {static_cast<double>(frame.cutOutX), static_cast<double>(frame.cutOutY),
-                                              static_cast<double>(frame.cutOutWidth), static_cast<double>(frame.cutOutHeight)});
     ImagePtr band;
-    detectTextRegion(cutOut, reader(), [&](ImagePtr b) { band = std::move(b); });
+    detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
     ASSERT_NE(band, nullptr) << index;
     EXPECT_EQ(read(band), frame.truth) << index;
   }

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "devkit/synthetic_document.hpp"
+#include "platform/image_crop.hpp"
 #include "passport/mrz_key.hpp"
 #include "platform/opencv_image.hpp"
 
@@ -306,6 +307,11 @@ MrzTestFrame mrzTestFrame(MrzFrameSet set, int index, unsigned seed) {
   frame.cutOutWidth = kCutOut.width;
   frame.cutOutHeight = kCutOut.height;
   return frame;
+}
+
+platform::ImagePtr mrzCutOut(const MrzTestFrame& frame) {
+  return platform::cropped(frame.frame, {static_cast<double>(frame.cutOutX), static_cast<double>(frame.cutOutY),
+                                         static_cast<double>(frame.cutOutWidth), static_cast<double>(frame.cutOutHeight)});
 }
 
 std::vector<MrzTestFrame> mrzTestFrames(MrzFrameSet set, int count, unsigned seed) {

@@ -38,4 +38,7 @@ struct MrzTestFrame {
 // The one frame of those at `index`.
 [[nodiscard]] MrzTestFrame mrzTestFrame(MrzFrameSet set, int index, unsigned seed = 1);
 
+// The frame's cut-out, as the MRZ screen crops it (a view onto the frame).
+[[nodiscard]] platform::ImagePtr mrzCutOut(const MrzTestFrame& frame);
+
 }  // namespace ardenlume::devkit
