@@ -178,7 +178,7 @@ std::optional<MrzGlyphClassifier::Styles> lineStyles(const MrzLineScores& cells,
 }  // namespace
 
 std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandidate& line,
-                                       const MrzGlyphClassifier& classifier) {
+                                       const MrzGlyphClassifier& classifier, int carryTo) {
   if (grey.empty() || grey.type() != CV_8UC1 || line.height < 3 || line.length < 10 * line.height / 2) {
     return std::nullopt;
   }
@@ -273,7 +273,7 @@ std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandida
   const auto grid = fitGridToProfile(profile, capital, classifier.cellAspect());
   if (!grid) return std::nullopt;
   auto model = grid->model;
-  const int span = grid->count;
+  const int span = std::max(grid->count, carryTo);
   const double pitch = model[1] + model[2] * (span - 1);
   // The cells must cover the ink the line was found by. Glare or faint print
   // at an end may leave too few cells marked, and they then fit the length of

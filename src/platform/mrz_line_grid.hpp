@@ -32,9 +32,11 @@ struct MrzLineRead {
   cv::Point2f gridStart, gridEnd;
 };
 
-// Scores for each cell of the line; nothing when no grid of an allowed length fits.
+// Scores for each cell of the line; nothing when no grid of an allowed length
+// fits. With `carryTo` cells, a shorter grid found is carried on past its
+// last cell to that many (cells its ink was too faint to mark).
 [[nodiscard]] std::optional<MrzLineRead> readMrzLine(const cv::Mat& grey, const MrzLineCandidate& line,
-                                                     const MrzGlyphClassifier& classifier);
+                                                     const MrzGlyphClassifier& classifier, int carryTo = 0);
 
 // Whether the lines' grids start in one column, as a zone's lines are
 // printed. A grid fitted a cell off (its line's first or last cell lost to

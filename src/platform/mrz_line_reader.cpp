@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "platform/mrz_zone_exemplars.hpp"
 #include "platform/opencv_image.hpp"
 
 namespace ardenlume::platform {
@@ -133,6 +134,8 @@ std::optional<std::vector<Rect>> MrzLineReader::detectTextRectangles(const Image
         located->band |= pixelsOfShare({box.x, 1 - box.y - box.height, box.width, box.height}, grey.size());
       }
       if (located->text) located->bandPixels = grey(located->band).clone();
+      // Pixels the picture does not own may be gone by the time the band is read.
+      located->picture = grey.u ? grey : grey.clone();
     }
     const std::lock_guard lock(locatedMutex_);
     located_ = std::move(located);
@@ -149,7 +152,7 @@ CancelablePtr MrzLineReader::recognizeText(const ImagePtr& image, const TextReco
   return makeCancelable();
 }
 
-std::optional<MrzZone> MrzLineReader::takeLocated(const cv::Mat& grey) {
+std::optional<MrzZone> MrzLineReader::takeLocated(const cv::Mat& grey, cv::Mat& whole, cv::Rect& band) {
   std::optional<Located> located;
   {
     const std::lock_guard lock(locatedMutex_);
@@ -163,7 +166,32 @@ std::optional<MrzZone> MrzLineReader::takeLocated(const cv::Mat& grey) {
   zone.lines = std::move(located->lines);
   for (auto& line : zone.lines) line.centre -= cv::Point2f(located->band.tl());
   if (located->text && samePicture(located->bandPixels, grey)) zone.text = std::move(located->text);
+  whole = std::move(located->picture);
+  band = located->band;
   return zone;
+}
+
+// Glare that washes out a full-page visa's last fillers leaves its lines
+// found only as long as a smaller visa's, whose digits they pass: nothing
+// checks what follows them. Carried on in the picture itself, they read as
+// what they are.
+std::optional<MrzZoneText> MrzLineReader::readOnAsFullPageVisa(std::vector<MrzLineCandidate> lines,
+                                                               const cv::Mat& whole) const {
+  constexpr int kSmallVisaCells = 36, kFullVisaCells = 44;
+  std::vector<MrzLineRead> reads;
+  for (MrzLineCandidate& line : lines) {
+    const float more = line.length * (static_cast<float>(kFullVisaCells) / kSmallVisaCells - 1);
+    const float angle = line.angleDegrees * static_cast<float>(CV_PI / 180);
+    line.centre += cv::Point2f(std::cos(angle), std::sin(angle)) * (more / 2);
+    line.length += more;
+    if (clippedByEdge(line, whole.size())) return std::nullopt;
+    auto read = readMrzLine(whole, line, *classifier_, kFullVisaCells);
+    if (!read || read->cellCount != kFullVisaCells) return std::nullopt;
+    reads.push_back(std::move(*read));
+  }
+  auto text = decodeMrzZone(reads, budget_.decoder);
+  if (!text || text->format != MrzFormat::mrvA) return std::nullopt;
+  return text;
 }
 
 void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request,
@@ -185,7 +213,9 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
     // locating read them already; only when they do not decode is the zone
     // searched for again, without reading again a line found just where it was.
     MrzLineReadings readings(padded, *classifier_);
-    if (auto located = takeLocated(grey)) {
+    cv::Mat whole;
+    cv::Rect band;
+    if (auto located = takeLocated(grey, whole, band)) {
       for (auto& line : located->lines) line.centre += cv::Point2f(static_cast<float>(padX), static_cast<float>(padY));
       zone = located->text ? std::move(located) : readMrzZone(readings, std::move(located->lines), budget_.decoder);
     }
@@ -202,6 +232,14 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
         return clippedByEdge(line, size) || inkAtEdge(grey, line);
       };
       if (std::any_of(zone->lines.begin(), zone->lines.end(), clipped)) zone->text.reset();
+    }
+    // Only where the band handed over is the one cut from that picture.
+    const cv::Rect cut(band.tl(), grey.size());
+    if (zone && zone->text && zone->text->format == MrzFormat::mrvB && !whole.empty() &&
+        (cut & cv::Rect(0, 0, whole.cols, whole.rows)) == cut && samePicture(whole(cut), grey)) {
+      auto lines = zone->lines;
+      for (auto& line : lines) line.centre += cv::Point2f(band.tl());
+      if (auto full = readOnAsFullPageVisa(std::move(lines), whole)) zone->text = std::move(full);
     }
   } catch (const cv::Exception& e) {
     return completion({e.what(), std::nullopt});

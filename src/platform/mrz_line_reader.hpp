@@ -41,12 +41,19 @@ class MrzLineReader final : public TextRecognizer {
     cv::Rect band;
     std::optional<MrzZoneText> text;
     cv::Mat bandPixels;
+    // The picture itself: a zone's lines may go on past the band.
+    cv::Mat picture;
   };
 
   void recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request, const Completion& completion);
   // The zone in `grey` when it is the band last located: its lines, and their
   // text when it was read already from this band (filtered, but the same picture).
-  std::optional<MrzZone> takeLocated(const cv::Mat& grey);
+  // `whole` and `band` receive the picture the band was cut from and where.
+  std::optional<MrzZone> takeLocated(const cv::Mat& grey, cv::Mat& whole, cv::Rect& band);
+  // The text of a smaller visa's lines (in `whole`) carried on to a
+  // full-page visa's length, when they decode as one.
+  [[nodiscard]] std::optional<MrzZoneText> readOnAsFullPageVisa(std::vector<MrzLineCandidate> lines,
+                                                                const cv::Mat& whole) const;
 
   std::shared_ptr<const MrzGlyphClassifier> classifier_;
   MrzZoneBudget budget_;

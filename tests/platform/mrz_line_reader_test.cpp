@@ -334,6 +334,20 @@ TEST(MrzLineReader, ReadsALineJustAboveThePageEdge) {
   }
 }
 
+// Camera frames of full-page visas whose last fillers glare washes out: the
+// lines are found only as long as a smaller visa's, and the digits they
+// carry pass as one. The lines go on past the band, and that is what is read.
+TEST(MrzLineReader, ReadsAFullPageVisaWhoseLinesGlareShortens) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  for (const auto& [seed, index] : {std::pair{173U, 48}, std::pair{839U, 8}}) {
+    const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, index, seed);
+    ImagePtr band;
+    detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
+    ASSERT_NE(band, nullptr) << seed;
+    EXPECT_EQ(read(band), frame.truth) << seed;
+  }
+}
+
 // The lines located for a band are only a shortcut: what is read comes from
 // the pixels handed over, whether they are the band, another picture of its
 // size or the band again once the lines have been used.
