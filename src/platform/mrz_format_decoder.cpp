@@ -696,11 +696,14 @@ class Decoder {
 
   // How far the glyph read must lead `rival` to be clear of it. A marred
   // glyph (a Q for a G, a D for an O) needs twice the margin over the
-  // plainer one, and so do the glyphs faded print leaves of an E (its bars
-  // lost: a C) and of a U (its right stroke lost: an L).
+  // plainer one, and so does the glyph faded print leaves of an E (its bars
+  // lost: a C). A U whose right stroke faded is an L that leads it about as
+  // far as that, where a printed L leads a U by four times the margin and
+  // more: an L needs three times the margin over a U.
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
     const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
-    const bool faded = (read == 'C' && other == 'E') || (read == 'L' && other == 'U');
+    if (read == 'L' && other == 'U') return 3 * settings_.clearMargin;
+    const bool faded = read == 'C' && other == 'E';
     return settings_.clearMargin * (mrzMarredGlyph(read, other) || faded ? 2.0F : 1.0F);
   }
 

@@ -145,12 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"DClearlyOverOInANameRead", kTd3, {{0, 11, 'D', 0.08F}},
                 std::vector<std::string>{"P<UTOERIKSSDN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // Faded print loses an E's bars and a U's right stroke: a C needs the
-        // same wider lead over an E, an L over a U.
+        // same wider lead over an E, an L a wider one still over a U.
         Misread{"CNarrowlyOverEInANameRefused", kTd3, {{0, 5, 'C', 0.05F}}, std::nullopt},
         Misread{"CClearlyOverEInANameRead", kTd3, {{0, 5, 'C', 0.08F}},
                 std::vector<std::string>{"P<UTOCRIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
-        Misread{"LNarrowlyOverUInANameRefused", kUllaTd3, {{0, 15, 'L', 0.05F}}, std::nullopt},
-        Misread{"LClearlyOverUInANameRead", kUllaTd3, {{0, 15, 'L', 0.08F}},
+        Misread{"LNarrowlyOverUInANameRefused", kUllaTd3, {{0, 15, 'L', 0.09F}}, std::nullopt},
+        Misread{"LClearlyOverUInANameRead", kUllaTd3, {{0, 15, 'L', 0.12F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<LLLA<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
