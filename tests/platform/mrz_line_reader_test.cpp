@@ -348,6 +348,24 @@ TEST(MrzLineReader, ReadsAFullPageVisaWhoseLinesGlareShortens) {
   }
 }
 
+// The lines are carried on only in the picture the band was cut from: a
+// band of the same size from another picture (here the band moved along by
+// a few cells) is read for what it shows.
+TEST(MrzLineReader, ReadsOnOnlyInThePictureTheBandWasCutFrom) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, 48, 173);
+  ImagePtr band;
+  detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
+  ASSERT_NE(band, nullptr);
+  const cv::Mat pixels = matView(*band);
+  cv::Mat moved;
+  const cv::Matx23d shift(1, 0, -6, 0, 1, 0);
+  cv::warpAffine(pixels, moved, cv::Mat(shift), pixels.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const auto lines = read(imageFromMat(moved));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 36u);
+}
+
 // The lines located for a band are only a shortcut: what is read comes from
 // the pixels handed over, whether they are the band, another picture of its
 // size or the band again once the lines have been used.
