@@ -8,7 +8,7 @@
 namespace ardenlume {
 namespace {
 
-constexpr double kMinimumLineWidth = 0.6;
+constexpr double kMinimumLineWidth = 0.5;
 
 }  // namespace
 
@@ -23,8 +23,9 @@ void detectTextRegion(const platform::ImagePtr& image, platform::TextRecognizer&
   for (const Rect& box : *boxes) {
     // Normalised with the origin at the bottom left, to pixels from the top left.
     const Rect pixels{box.x * W, (1 - box.y - box.height) * H, box.width * W, box.height * H};
-    // Zone lines run across about nine tenths of the page, and the page may
-    // fill as little as seven tenths of the cut-out.
+    // Zone lines run across eight to nine tenths of the page, and the page
+    // may fill as little as seven tenths of the cut-out: a small card's lines
+    // may span little more than half of it.
     if (!(pixels.width > kMinimumLineWidth * W)) continue;
     if (!band) {
       band = pixels;

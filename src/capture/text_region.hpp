@@ -10,7 +10,7 @@
 namespace ardenlume {
 
 // Calls `completion` with the image cropped to the union of the text lines
-// wider than 0.6 of the image, when that union is at most 0.35 of the image's
+// wider than half the image, when that union is at most 0.35 of the image's
 // height; otherwise, or when detection fails, with nothing. Runs on the
 // calling thread.
 void detectTextRegion(const platform::ImagePtr& image, platform::TextRecognizer& recognizer,

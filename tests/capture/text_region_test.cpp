@@ -39,9 +39,9 @@ TEST(DetectTextRegion, CropsToTheUnionOfTheWideLines) {
   EXPECT_EQ(platform::matView(*band).at<cv::Vec3b>(0, 0)[0], 300 % 256);
 }
 
-TEST(DetectTextRegion, ALineExactlySixTenthsWideIsNotKept) {
-  EXPECT_EQ(run(std::vector{Rect{0.1, 0.5, 0.6, 0.05}}), nullptr);
-  EXPECT_NE(run(std::vector{Rect{0.1, 0.5, 0.6001, 0.05}}), nullptr);
+TEST(DetectTextRegion, ALineExactlyHalfAsWideIsNotKept) {
+  EXPECT_EQ(run(std::vector{Rect{0.1, 0.5, 0.5, 0.05}}), nullptr);
+  EXPECT_NE(run(std::vector{Rect{0.1, 0.5, 0.5001, 0.05}}), nullptr);
 }
 
 TEST(DetectTextRegion, TheZoneOfAPageFillingSeventyPercentOfTheCutOutIsKept) {

@@ -348,6 +348,19 @@ TEST(MrzLineReader, ReadsAFullPageVisaWhoseLinesGlareShortens) {
   }
 }
 
+// Camera frames of a small card's zone whose lines span only about half the
+// cut-out: the band is still cut to them, and they read.
+TEST(MrzLineReader, ReadsAZoneSpanningHalfTheCutOut) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  for (const auto& [seed, index] : {std::pair{174U, 12}, std::pair{175U, 32}}) {
+    const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, index, seed);
+    ImagePtr band;
+    detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
+    ASSERT_NE(band, nullptr) << seed;
+    EXPECT_EQ(read(band), frame.truth) << seed;
+  }
+}
+
 // The lines are carried on only in the picture the band was cut from: a
 // band of the same size from another picture (here the band moved along by
 // a few cells) is read for what it shows.
