@@ -319,56 +319,56 @@ TEST(MrzLineReader, TheBandCutToItsOwnLinesReadsAgain) {
   }
 }
 
-// Camera frames whose page ends just under the zone, over a dark table: the
-// edge's shadow stands out from the paper more than the print does, and the
-// last line's glyphs must still be told from the paper whole, not as their
-// darkest strokes alone.
-TEST(MrzLineReader, ReadsALineJustAboveThePageEdge) {
+// The band the MRZ screen cuts from a generated camera frame's cut-out.
+ImagePtr screenBand(const devkit::MrzTestFrame& frame) {
+  ImagePtr band;
+  detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
+  return band;
+}
+
+struct CameraFrameCase {
+  const char* name;
+  devkit::MrzFrameSet set;
+  std::vector<std::pair<unsigned, int>> frames;  // seed, index
+};
+
+class ReadsCameraFrames : public ::testing::TestWithParam<CameraFrameCase> {};
+
+// Generated camera frames read as the MRZ screen reads them: the cut-out,
+// the band cut to the lines found, then the band.
+TEST_P(ReadsCameraFrames, Exactly) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  for (const int index : {14, 19}) {
-    const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::degraded, index, 162);
-    ImagePtr band;
-    detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
-    ASSERT_NE(band, nullptr) << index;
-    EXPECT_EQ(read(band), frame.truth) << index;
+  for (const auto& [seed, index] : GetParam().frames) {
+    const auto frame = devkit::mrzTestFrame(GetParam().set, index, seed);
+    const auto band = screenBand(frame);
+    ASSERT_NE(band, nullptr) << seed << " " << index;
+    EXPECT_EQ(read(band), frame.truth) << seed << " " << index;
   }
 }
 
-// Camera frames of full-page visas whose last fillers glare washes out: the
-// lines are found only as long as a smaller visa's, and the digits they
-// carry pass as one. The lines go on past the band, and that is what is read.
-TEST(MrzLineReader, ReadsAFullPageVisaWhoseLinesGlareShortens) {
-  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  for (const auto& [seed, index] : {std::pair{173U, 48}, std::pair{839U, 8}}) {
-    const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, index, seed);
-    ImagePtr band;
-    detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
-    ASSERT_NE(band, nullptr) << seed;
-    EXPECT_EQ(read(band), frame.truth) << seed;
-  }
-}
-
-// Camera frames of a small card's zone whose lines span only about half the
-// cut-out: the band is still cut to them, and they read.
-TEST(MrzLineReader, ReadsAZoneSpanningHalfTheCutOut) {
-  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  for (const auto& [seed, index] : {std::pair{174U, 12}, std::pair{175U, 32}}) {
-    const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, index, seed);
-    ImagePtr band;
-    detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
-    ASSERT_NE(band, nullptr) << seed;
-    EXPECT_EQ(read(band), frame.truth) << seed;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    MrzLineReader, ReadsCameraFrames,
+    ::testing::Values(
+        // The page ends just under the zone, over a dark table: the edge's
+        // shadow stands out from the paper more than the print does, and the
+        // last line's glyphs must still be told from the paper whole, not as
+        // their darkest strokes alone.
+        CameraFrameCase{"ALineJustAboveThePageEdge", devkit::MrzFrameSet::degraded, {{162U, 14}, {162U, 19}}},
+        // Full-page visas whose last fillers glare washes out: the lines are
+        // found only as long as a smaller visa's, and the digits they carry
+        // pass as one. The lines go on past the band, and that is what is read.
+        CameraFrameCase{"AFullPageVisaWhoseLinesGlareShortens", devkit::MrzFrameSet::hostile, {{173U, 48}, {839U, 8}}},
+        // A small card's zone whose lines span only about half the cut-out:
+        // the band is still cut to them.
+        CameraFrameCase{"AZoneSpanningHalfTheCutOut", devkit::MrzFrameSet::hostile, {{174U, 12}, {175U, 32}}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The lines are carried on only in the picture the band was cut from: a
 // band of the same size from another picture (here the band moved along by
 // a few cells) is read for what it shows.
 TEST(MrzLineReader, ReadsOnOnlyInThePictureTheBandWasCutFrom) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  const auto frame = devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, 48, 173);
-  ImagePtr band;
-  detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
+  const auto band = screenBand(devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, 48, 173));
   ASSERT_NE(band, nullptr);
   const cv::Mat pixels = matView(*band);
   cv::Mat moved;
