@@ -7,14 +7,17 @@ namespace ardenlume {
 namespace {
 
 cv::Mat noiseReduced(const cv::Mat& source) {
-  // A small median removes sensor speckle without rounding glyph edges; the
-  // light unsharp mask restores the strokes it softens.
-  cv::Mat smooth;
-  cv::medianBlur(source, smooth, 3);
+  // Text seen by a camera comes soft (focus, motion, a low resolution), and
+  // what tells its glyphs apart (the bar of an H, the gap in a C) is a
+  // stroke or two wide. An unsharp mask brings those strokes back apart;
+  // sensor speckle is left to the recogniser, which weighs ink against the
+  // print around it. Smoothing first costs more than it saves: a median, or
+  // a blur of a pixel, closes the very gaps the mask is there to open.
+  constexpr double kRadius = 2.0, kAmount = 1.5;
   cv::Mat blurred;
-  cv::GaussianBlur(smooth, blurred, cv::Size(0, 0), 2.0);
+  cv::GaussianBlur(source, blurred, cv::Size(0, 0), kRadius);
   cv::Mat out;
-  cv::addWeighted(smooth, 1.4, blurred, -0.4, 0, out);
+  cv::addWeighted(source, 1 + kAmount, blurred, -kAmount, 0, out);
   return out;
 }
 

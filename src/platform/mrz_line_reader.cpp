@@ -27,8 +27,8 @@ Rect normalisedBox(const MrzLineCandidate& line, double width, double height) {
 }
 
 // Whether two grey pictures of one size show the same thing: a band and the
-// band filtered (smoothed, sharpened) correlate above 0.97, another frame or
-// another document far less.
+// band as the MRZ screen filters it (sharpened) correlate above 0.94,
+// another frame or another document far less.
 bool samePicture(const cv::Mat& a, const cv::Mat& b) {
   constexpr double kSamePicture = 0.9;
   if (a.empty() || a.size() != b.size() || a.type() != b.type()) return false;

@@ -1,5 +1,6 @@
-// The machine-readable-zone path on the real backends (OpenCV face cascade,
-// text-line detection and Tesseract) with synthetic passport pages.
+// The machine-readable-zone path on the real backends (OpenCV face cascade
+// and the kit's zone reader; Tesseract where it is still asked for) with
+// synthetic passport pages.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "devkit/synthetic_document.hpp"
 #include "extensions/image_helpers.hpp"
 #include "platform/haar_face_detector.hpp"
+#include "platform/mrz_line_reader.hpp"
 #include "platform/opencv_image.hpp"
 #include "platform/tesseract_text_recognizer.hpp"
 #include "public/text_case.hpp"
@@ -69,7 +71,8 @@ TEST_P(MrzRecognition, FindsTheFaceAndBothZoneLines) {
   ASSERT_FALSE(found.empty());
   EXPECT_LT(found.front().midX(), image->width() / 3.0);
 
-  auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
+  auto recognizer = std::make_shared<platform::MrzLineReader>(platform::MrzGlyphClassifier::findFont());
+  if (!recognizer->ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   platform::ImagePtr band;
   detectTextRegion(image, *recognizer, [&](platform::ImagePtr b) { band = std::move(b); });
   ASSERT_NE(band, nullptr);
@@ -87,6 +90,7 @@ TEST_P(MrzRecognition, FindsTheFaceAndBothZoneLines) {
   for (const auto& line : lines) EXPECT_EQ(text::graphemes(line).size(), 44u);
   const double accuracy = characterAccuracy(lines, devkit::td3Lines(devkit::DocumentHolder{}));
   RecordProperty("mrz_character_accuracy", std::to_string(accuracy));
+  EXPECT_EQ(accuracy, 1.0);
   std::cout << "MRZ character accuracy " << accuracy << " (rotation " << GetParam().rotation << ", tilt "
             << GetParam().tilt << "): " << lines[0] << " / " << lines[1] << "\n";
 }

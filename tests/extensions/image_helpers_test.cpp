@@ -128,6 +128,30 @@ TEST(ApplyingFilter, MonoGivesGreyAndNoiseReductionKeepsTheSize) {
   EXPECT_NE(smooth->pixels(), image->pixels());
 }
 
+// Small print seen soft: two strokes a pixel wide, two pixels apart (the
+// sides of an H, a U or an N at the size a camera frame shows them). The
+// gap between them must come out lighter against them than it went in,
+// and the strokes keep their place.
+TEST(ApplyingFilter, NoiseReductionOpensTheGapBetweenSoftStrokes) {
+  cv::Mat pixels(24, 40, CV_8UC3, cv::Scalar(220, 220, 220));
+  for (const int x : {18, 21}) pixels.col(x).setTo(cv::Scalar(60, 60, 60));
+  cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), 1.0);
+  const auto contrast = [](const cv::Mat& grey) {
+    const cv::Mat row = grey.row(grey.rows / 2);
+    const double strokes = (row.at<uchar>(18) + row.at<uchar>(21)) / 2.0;
+    const double gap = (row.at<uchar>(19) + row.at<uchar>(20)) / 2.0;
+    return gap - strokes;
+  };
+  const double before = contrast(platform::greyMat(pixels));
+  const auto smooth = applyingFilter(applyingFilter(platform::imageFromMat(pixels), "CINoiseReduction"), "CIPhotoEffectMono");
+  ASSERT_NE(smooth, nullptr);
+  const cv::Mat after = platform::matView(*smooth);
+  EXPECT_GT(contrast(after), 1.5 * before);
+  const cv::Mat row = after.row(after.rows / 2);
+  EXPECT_LT(row.at<uchar>(18), row.at<uchar>(17));
+  EXPECT_LT(row.at<uchar>(21), row.at<uchar>(22));
+}
+
 TEST(ApplyingFilter, UnknownFilterOrEmptyImageGivesNothing) {
   EXPECT_EQ(applyingFilter(noiseImage(8, 8, 1), "CISepiaTone"), nullptr);
   EXPECT_EQ(applyingFilter(std::make_shared<const platform::Image>(), "CIPhotoEffectMono"), nullptr);

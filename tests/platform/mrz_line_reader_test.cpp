@@ -319,11 +319,12 @@ TEST(MrzLineReader, TheBandCutToItsOwnLinesReadsAgain) {
   }
 }
 
-// The band the MRZ screen cuts from a generated camera frame's cut-out.
+// The band the MRZ screen cuts from a generated camera frame's cut-out,
+// filtered as the screen filters it before reading.
 ImagePtr screenBand(const devkit::MrzTestFrame& frame) {
   ImagePtr band;
   detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
-  return band;
+  return band ? applyingFilter(applyingFilter(band, "CINoiseReduction"), "CIPhotoEffectMono") : nullptr;
 }
 
 struct CameraFrameCase {
@@ -360,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
         CameraFrameCase{"AFullPageVisaWhoseLinesGlareShortens", devkit::MrzFrameSet::hostile, {{173U, 48}, {839U, 8}}},
         // A small card's zone whose lines span only about half the cut-out:
         // the band is still cut to them.
-        CameraFrameCase{"AZoneSpanningHalfTheCutOut", devkit::MrzFrameSet::hostile, {{174U, 12}, {175U, 32}}}),
+        CameraFrameCase{"AZoneSpanningHalfTheCutOut", devkit::MrzFrameSet::hostile, {{174U, 12}, {175U, 32}}},
+        // Thin, faint print, soft in the frame: the bars and gaps that tell
+        // its glyphs apart show only once the screen's filter sharpens them.
+        CameraFrameCase{"SoftThinPrint", devkit::MrzFrameSet::degraded, {{161U, 15}, {162U, 18}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The lines are carried on only in the picture the band was cut from: a
