@@ -699,10 +699,14 @@ class Decoder {
   // plainer one, and so does the glyph faded print leaves of an E (its bars
   // lost: a C). A U whose right stroke faded is an L that leads it about as
   // far as that, where a printed L leads a U by four times the margin and
-  // more: an L needs three times the margin over a U.
+  // more: an L needs three times the margin over a U. Soft print, once
+  // sharpened, may make an H read as an N that clears it only just past the
+  // margin, where an N read right seldom comes that close: an N needs a
+  // little more than the margin over an H.
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
     const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
     if (read == 'L' && other == 'U') return 3 * settings_.clearMargin;
+    if (read == 'N' && other == 'H') return 1.15F * settings_.clearMargin;
     const bool faded = read == 'C' && other == 'E';
     return settings_.clearMargin * (mrzMarredGlyph(read, other) || faded ? 2.0F : 1.0F);
   }

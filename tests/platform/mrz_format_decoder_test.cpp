@@ -23,6 +23,8 @@ const std::vector<std::string> kThreeOsTd3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<
                                               "L8O90O2O97UTO7408122F1204159ZE184226B<<<<<18"};
 const std::vector<std::string> kUllaTd3 = {"P<UTOERIKSSON<<ULLA<<<<<<<<<<<<<<<<<<<<<<<<<",
                                           "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kJohnTd3 = {"P<UTOERIKSSON<<JOHN<<<<<<<<<<<<<<<<<<<<<<<<<",
+                                          "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -152,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"LNarrowlyOverUInANameRefused", kUllaTd3, {{0, 15, 'L', 0.09F}}, std::nullopt},
         Misread{"LClearlyOverUInANameRead", kUllaTd3, {{0, 15, 'L', 0.12F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<LLLA<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
+        // Sharpened soft print may read an H as an N just past the margin:
+        // an N needs a little more than the margin over an H.
+        Misread{"NJustPastTheMarginOverHInANameRefused", kJohnTd3, {{0, 17, 'N', 0.038F}}, std::nullopt},
+        Misread{"NClearlyOverHInANameRead", kJohnTd3, {{0, 17, 'N', 0.045F}},
+                std::vector<std::string>{"P<UTOERIKSSON<<JONN<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
         // Unchecked data that may hold digits and letters: only the shape
