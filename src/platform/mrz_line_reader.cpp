@@ -174,24 +174,37 @@ std::optional<MrzZone> MrzLineReader::takeLocated(const cv::Mat& grey, cv::Mat& 
 // Glare that washes out a full-page visa's last fillers leaves its lines
 // found only as long as a smaller visa's, whose digits they pass: nothing
 // checks what follows them. Carried on in the picture itself, they read as
-// what they are.
-std::optional<MrzZoneText> MrzLineReader::readOnAsFullPageVisa(std::vector<MrzLineCandidate> lines,
-                                                               const cv::Mat& whole) const {
+// what they are; where they go on in print but do not decode, they are no
+// smaller visa's either.
+MrzLineReader::ReadOn MrzLineReader::readOnAsFullPageVisa(std::vector<MrzLineCandidate> lines,
+                                                          const cv::Mat& whole) const {
   constexpr int kSmallVisaCells = 36, kFullVisaCells = 44;
+  // Past a smaller visa's lines lie paper, the page's edge or what is beyond
+  // it: no cell there matches a glyph this well, where a full-page visa's
+  // fillers, even under glare, do in most of its eight cells.
+  constexpr float kPrinted = 0.8F;
+  constexpr int kPrintedCellsAtLeast = 6;
+  ReadOn out;
   std::vector<MrzLineRead> reads;
+  bool goOn = true;
   for (MrzLineCandidate& line : lines) {
     const float more = line.length * (static_cast<float>(kFullVisaCells) / kSmallVisaCells - 1);
     const float angle = line.angleDegrees * static_cast<float>(CV_PI / 180);
     line.centre += cv::Point2f(std::cos(angle), std::sin(angle)) * (more / 2);
     line.length += more;
-    if (clippedByEdge(line, whole.size())) return std::nullopt;
+    if (clippedByEdge(line, whole.size())) return out;
     auto read = readMrzLine(whole, line, *classifier_, kFullVisaCells);
-    if (!read || read->cellCount != kFullVisaCells) return std::nullopt;
+    if (!read || read->cellCount != kFullVisaCells) return out;
+    const auto printed = std::count_if(read->cells.begin() + kSmallVisaCells, read->cells.end(), [&](const auto& cell) {
+      return *std::max_element(cell.begin(), cell.end()) >= kPrinted;
+    });
+    goOn = goOn && printed >= kPrintedCellsAtLeast;
     reads.push_back(std::move(*read));
   }
   auto text = decodeMrzZone(reads, budget_.decoder);
-  if (!text || text->format != MrzFormat::mrvA) return std::nullopt;
-  return text;
+  if (text && text->format == MrzFormat::mrvA) out.fullPage = std::move(text);
+  else out.linesGoOn = goOn;
+  return out;
 }
 
 void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionRequest& request,
@@ -239,7 +252,9 @@ void MrzLineReader::recognizeNow(const ImagePtr& image, const TextRecognitionReq
         (cut & cv::Rect(0, 0, whole.cols, whole.rows)) == cut && samePicture(whole(cut), grey)) {
       auto lines = zone->lines;
       for (auto& line : lines) line.centre += cv::Point2f(band.tl());
-      if (auto full = readOnAsFullPageVisa(std::move(lines), whole)) zone->text = std::move(full);
+      auto on = readOnAsFullPageVisa(std::move(lines), whole);
+      if (on.fullPage) zone->text = std::move(on.fullPage);
+      else if (on.linesGoOn) zone->text.reset();
     }
   } catch (const cv::Exception& e) {
     return completion({e.what(), std::nullopt});

@@ -50,10 +50,14 @@ class MrzLineReader final : public TextRecognizer {
   // text when it was read already from this band (filtered, but the same picture).
   // `whole` and `band` receive the picture the band was cut from and where.
   std::optional<MrzZone> takeLocated(const cv::Mat& grey, cv::Mat& whole, cv::Rect& band);
-  // The text of a smaller visa's lines (in `whole`) carried on to a
-  // full-page visa's length, when they decode as one.
-  [[nodiscard]] std::optional<MrzZoneText> readOnAsFullPageVisa(std::vector<MrzLineCandidate> lines,
-                                                                const cv::Mat& whole) const;
+  // A smaller visa's lines (in `whole`) carried on to a full-page visa's
+  // length: the text when they decode as one, and whether every line goes
+  // on in print past where it was found.
+  struct ReadOn {
+    std::optional<MrzZoneText> fullPage;
+    bool linesGoOn = false;
+  };
+  [[nodiscard]] ReadOn readOnAsFullPageVisa(std::vector<MrzLineCandidate> lines, const cv::Mat& whole) const;
 
   std::shared_ptr<const MrzGlyphClassifier> classifier_;
   MrzZoneBudget budget_;

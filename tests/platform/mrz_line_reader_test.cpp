@@ -383,6 +383,16 @@ TEST(MrzLineReader, ReadsOnOnlyInThePictureTheBandWasCutFrom) {
   EXPECT_EQ(lines[0].size(), 36u);
 }
 
+// A full-page visa whose lines glare shortens to a smaller visa's length,
+// and whose lines carried on in the picture go on in print but do not
+// decode: it is no smaller visa either, and nothing is read.
+TEST(MrzLineReader, AFullPageVisaWhoseLinesGoOnIsNotReadAsASmallerOne) {
+  if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
+  const auto band = screenBand(devkit::mrzTestFrame(devkit::MrzFrameSet::hostile, 33, 220));
+  ASSERT_NE(band, nullptr);
+  EXPECT_TRUE(read(band).empty());
+}
+
 // The lines located for a band are only a shortcut: what is read comes from
 // the pixels handed over, whether they are the band, another picture of its
 // size or the band again once the lines have been used.
