@@ -319,13 +319,14 @@ TEST(MrzLineReader, TheBandCutToItsOwnLinesReadsAgain) {
   }
 }
 
-// The band the MRZ screen cuts from a generated camera frame's cut-out,
-// filtered as the screen filters it before reading.
-ImagePtr screenBand(const devkit::MrzTestFrame& frame) {
+// The band the MRZ screen cuts from a cut-out, filtered as the screen
+// filters it before reading.
+ImagePtr screenBand(const ImagePtr& cutOut) {
   ImagePtr band;
-  detectTextRegion(devkit::mrzCutOut(frame), reader(), [&](ImagePtr b) { band = std::move(b); });
+  detectTextRegion(cutOut, reader(), [&](ImagePtr b) { band = std::move(b); });
   return band ? applyingFilter(applyingFilter(band, "CINoiseReduction"), "CIPhotoEffectMono") : nullptr;
 }
+ImagePtr screenBand(const devkit::MrzTestFrame& frame) { return screenBand(devkit::mrzCutOut(frame)); }
 
 struct CameraFrameCase {
   const char* name;
@@ -416,11 +417,7 @@ TEST(MrzLineReader, ALocatedBandIsReadFromThePixelsGiven) {
 // the screen filters it), never for another picture of its size.
 TEST(MrzLineReader, TextReadWhileLocatingStandsOnlyForItsOwnBand) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  const auto bandOf = [](const std::vector<std::string>& lines) {
-    ImagePtr band;
-    detectTextRegion(page(lines, Clutter::strayLineAbove), reader(), [&](ImagePtr b) { band = std::move(b); });
-    return band ? applyingFilter(applyingFilter(band, "CINoiseReduction"), "CIPhotoEffectMono") : nullptr;
-  };
+  const auto bandOf = [](const std::vector<std::string>& lines) { return screenBand(page(lines, Clutter::strayLineAbove)); };
   const auto other = bandOf(kNoughtsAndOs);
   const auto own = bandOf(kTd3);
   ASSERT_NE(other, nullptr);
