@@ -702,11 +702,15 @@ class Decoder {
   // more: an L needs three times the margin over a U. Soft print, once
   // sharpened, may make an H read as an N that clears it only just past the
   // margin, where an N read right seldom comes that close: an N needs a
-  // little more than the margin over an H.
+  // little more than the margin over an H. A B whose middle bar glare or
+  // soft print took reads as a D just past the margin, where a D read right
+  // leads a B by 1.7 times it or more: a D needs 1.5 times the margin over
+  // a B.
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
     const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
     if (read == 'L' && other == 'U') return 3 * settings_.clearMargin;
     if (read == 'N' && other == 'H') return 1.15F * settings_.clearMargin;
+    if (read == 'D' && other == 'B') return 1.5F * settings_.clearMargin;
     const bool faded = read == 'C' && other == 'E';
     return settings_.clearMargin * (mrzMarredGlyph(read, other) || faded ? 2.0F : 1.0F);
   }

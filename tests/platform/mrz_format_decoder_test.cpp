@@ -25,6 +25,7 @@ const std::vector<std::string> kUllaTd3 = {"P<UTOERIKSSON<<ULLA<<<<<<<<<<<<<<<<<
                                           "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kJohnTd3 = {"P<UTOERIKSSON<<JOHN<<<<<<<<<<<<<<<<<<<<<<<<<",
                                           "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+const std::vector<std::string> kBergTd3 = {"P<UTOBERG<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]};
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
 const std::vector<std::string> kTd2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
@@ -159,6 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"NJustPastTheMarginOverHInANameRefused", kJohnTd3, {{0, 17, 'N', 0.038F}}, std::nullopt},
         Misread{"NClearlyOverHInANameRead", kJohnTd3, {{0, 17, 'N', 0.045F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<JONN<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
+        // A B that lost its middle bar reads as a D just past the margin: a
+        // D needs half as much again over a B.
+        Misread{"DJustPastTheMarginOverBInANameRefused", kBergTd3, {{0, 5, 'D', 0.045F}}, std::nullopt},
+        Misread{"DClearlyOverBInANameRead", kBergTd3, {{0, 5, 'D', 0.06F}},
+                std::vector<std::string>{"P<UTODERG<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0},
         // A state's code is one of few: a close call that leaves one known
         // code is settled, one between two known codes is refused.
         // Unchecked data that may hold digits and letters: only the shape
