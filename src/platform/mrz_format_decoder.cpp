@@ -426,15 +426,17 @@ class Decoder {
   static constexpr std::size_t kMostSwapsWeighed = 10;
 
   // One change, to a close glyph above the floor, that makes the field hold;
-  // refused when two changes would serve about equally well. A document
-  // number's change must also be a narrow one.
+  // refused when two changes would serve about equally well. The change in
+  // a document number, or in another field of its own digit where letters
+  // and digits both stand, must also be a narrow one.
   bool repair(const CheckedField& field) {
     std::vector<Change> options;
     for (const auto& [l, i] : positions(field)) {
       if (!covered_[l][i]) addAlternatives(l, i, settings_.repairWindow, options);  // else confirmed by its own field
     }
     std::erase_if(options, [&](const Change& c) { return !holdsWith(field, {&c}); });
-    return applyClearest(options, field.number ? settings_.numberRepairWithin : settings_.repairWindow);
+    const bool narrow = field.number || (!field.composite && mixed(field));
+    return applyClearest(options, narrow ? settings_.numberRepairWithin : settings_.repairWindow);
   }
 
   // The change that costs least, when it costs at most `mostLoss` and no

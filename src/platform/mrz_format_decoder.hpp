@@ -43,9 +43,11 @@ struct MrzDecoderSettings {
   // this and lead their runners-up by at least `clearBesideRepair`.
   float strongBesideRepair = 0.7F;
   float clearBesideRepair = 0.04F;
-  // Nor may that digit overturn a glyph read with more than this lead over
-  // the one it would put in: a number whose digit holds only then has most
-  // often been misread twice, the change making up for the other misread.
+  // Nor may the digit of a document number, or of another field of letters
+  // and digits with a digit of its own, overturn a glyph read with more than
+  // this lead over the one it would put in: a field whose digit holds only
+  // then has most often been misread twice, the change making up for the
+  // other misread.
   float numberRepairWithin = 0.06F;
   // A document number whose characters score below this on average is
   // refused: a line read that faintly has several misreads, and one digit

@@ -200,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"NumberRepairOverturningAClearReadingRefused", kTd3, {{1, 1, '9', 0.07F}}, std::nullopt},
         Misread{"NumberRepairOfANarrowReadingRead", kTd3, {{1, 1, '9', 0.05F}}, kTd3, 1},
         Misread{"DateRepairOverturningAClearReadingRead", kTd3, {{1, 15, '8', 0.08F}}, kTd3, 1},
+        // So too in a personal number, where letters and digits both stand.
+        Misread{"PersonalNumberRepairOverturningAClearReadingRefused", kTd3, {{1, 31, 'B', 0.08F}}, std::nullopt},
+        Misread{"PersonalNumberRepairOfANarrowReadingRead", kTd3, {{1, 31, 'B', 0.05F}}, kTd3, 1},
         // ...and so is a close call elsewhere in it, which a second misread
         // passing the digit by chance looks like.
         Misread{"RepairedNumberWithACloseCallRefused", kTd3, {{1, 1, '9', 0.03F}, {1, 4, 'V', -0.03F}}, std::nullopt},
