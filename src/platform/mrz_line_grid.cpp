@@ -35,8 +35,10 @@ constexpr int kSampleStep = 4;
 // Mean score per cell a narrower cut must win by.
 constexpr double kNarrowingGain = 0.01;
 // Most a glyph loses for a mark of the wrong height, and the height change
-// (as a log) that costs it all.
-constexpr double kHeightEvidence = 0.04;
+// (as a log) that costs it all. Soft focus and dot gain swell a mark, and
+// glare or thin print shrink it, by about as much as a digit stands taller
+// than a capital: the height only tips calls the shapes leave close.
+constexpr double kHeightEvidence = 0.02;
 constexpr double kHeightTolerance = 0.045;
 // How much longer than its cells a line's ink may be found: lines read whole
 // come to 0.9-1.05 of their cells, a line read a format short to 1.2.

@@ -365,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
         CameraFrameCase{"AZoneSpanningHalfTheCutOut", devkit::MrzFrameSet::hostile, {{174U, 12}, {175U, 32}}},
         // Thin, faint print, soft in the frame: the bars and gaps that tell
         // its glyphs apart show only once the screen's filter sharpens them.
-        CameraFrameCase{"SoftThinPrint", devkit::MrzFrameSet::degraded, {{161U, 15}, {162U, 18}}}),
+        CameraFrameCase{"SoftThinPrint", devkit::MrzFrameSet::degraded, {{161U, 15}, {162U, 18}}},
+        // Soft or heavy print whose marks stand taller or shorter than the
+        // glyphs they are: their height must not outweigh their shape.
+        CameraFrameCase{"MarksOfMisleadingHeight", devkit::MrzFrameSet::degraded, {{164U, 25}, {166U, 4}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The lines are carried on only in the picture the band was cut from: a
