@@ -696,25 +696,34 @@ class Decoder {
     return std::find(kPairs.begin(), kPairs.end(), std::pair{x, y}) != kPairs.end();
   }
 
-  // How far the glyph read must lead `rival` to be clear of it. A marred
-  // glyph (a Q for a G, a D for an O) needs twice the margin over the
-  // plainer one, and so does the glyph faded print leaves of an E (its bars
-  // lost: a C). A U whose right stroke faded is an L that leads it about as
-  // far as that, where a printed L leads a U by four times the margin and
-  // more: an L needs three times the margin over a U. Soft print, once
-  // sharpened, may make an H read as an N that clears it only just past the
-  // margin, where an N read right seldom comes that close: an N needs a
-  // little more than the margin over an H. A B whose middle bar glare or
-  // soft print took reads as a D just past the margin, where a D read right
-  // leads a B by 1.7 times it or more: a D needs 1.5 times the margin over
-  // a B.
+  // How far the glyph read must lead `rival` to be clear of it: the plain
+  // margin, or a multiple of it where one glyph is what wear, blur or
+  // sharpening leaves of the other.
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
+    struct Wider {
+      char read, rival;
+      float times;
+    };
+    static constexpr std::array<Wider, 4> kWider = {{
+        // A U whose right stroke faded is an L that leads it about twice the
+        // margin, where a printed L leads a U by four times it and more.
+        {'L', 'U', 3.0F},
+        // Faded print loses an E's bars: a C.
+        {'C', 'E', 2.0F},
+        // Soft print, once sharpened, may make an H read as an N that clears
+        // it only just past the margin; an N read right seldom comes that close.
+        {'N', 'H', 1.15F},
+        // A B whose middle bar glare or soft print took reads as a D just
+        // past the margin, where a D read right leads a B by 1.7 times it or more.
+        {'D', 'B', 1.5F},
+    }};
     const char read = kMrzGlyphs[cells_[l][i].chosen], other = kMrzGlyphs[rival];
-    if (read == 'L' && other == 'U') return 3 * settings_.clearMargin;
-    if (read == 'N' && other == 'H') return 1.15F * settings_.clearMargin;
-    if (read == 'D' && other == 'B') return 1.5F * settings_.clearMargin;
-    const bool faded = read == 'C' && other == 'E';
-    return settings_.clearMargin * (mrzMarredGlyph(read, other) || faded ? 2.0F : 1.0F);
+    const auto wider = std::find_if(kWider.begin(), kWider.end(),
+                                    [&](const Wider& w) { return w.read == read && w.rival == other; });
+    if (wider != kWider.end()) return wider->times * settings_.clearMargin;
+    // A marred glyph (a Q for a G, a D for an O) needs twice the margin over
+    // the plainer one.
+    return settings_.clearMargin * (mrzMarredGlyph(read, other) ? 2.0F : 1.0F);
   }
 
   // The best adjusted score of a glyph other than the one read, and that glyph.
