@@ -114,9 +114,9 @@ struct Run {
   std::optional<bool> printed;
 };
 
-// Whether `b` carries on the line of `a` after a gap of a few characters at
-// most: it lies along the longer run's direction, level with it, and is
-// about as tall.
+// Whether `b` carries on the line of `a` after a gap of up to about four
+// characters, as glare or faint print leaves: it lies along the longer
+// run's direction, level with it, and is about as tall.
 bool continues(const Run& a, const Run& b) {
   const Run& along = a.box.size.width >= b.box.size.width ? a : b;
   const double h = (a.box.size.height + b.box.size.height) / 2;
@@ -125,7 +125,7 @@ bool continues(const Run& a, const Run& b) {
   const cv::Point2d between(b.box.center.x - a.box.center.x, b.box.center.y - a.box.center.y);
   if (std::abs(between.x * d.y - between.y * d.x) > 0.4 * h) return false;
   const double gap = std::abs(between.x * d.x + between.y * d.y) - (a.box.size.width + b.box.size.width) / 2;
-  return gap > -0.5 * h && gap < 3.5 * h;
+  return gap > -0.5 * h && gap < 5.0 * h;
 }
 
 // Per mark, the columns where its ink reaches well above or below the band

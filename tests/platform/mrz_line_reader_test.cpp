@@ -37,6 +37,8 @@ MrzLineReader& reader() {
 
 // Zones are drawn at 9 pixels per millimetre, characters 2.54 mm apart.
 constexpr double kPixelsPerMm = 9, kPitch = 2.54 * kPixelsPerMm;
+// Characters in a wider faded run, as glare leaves them.
+constexpr std::size_t kWideRun = 3;
 
 enum class Clutter {
   none,
@@ -52,7 +54,7 @@ enum class Clutter {
 // little paper is left between them; with a few characters of the first line
 // so faint that they vanish into the paper and leave a gap; or with the end
 // or the start of the last line vanished so.
-enum class Ink { even, boldAndClose, fadedRun, fadedEnd, fadedStart };
+enum class Ink { even, boldAndClose, fadedRun, fadedWideRun, fadedEnd, fadedStart };
 
 // A pale page with the zone drawn at 9 pixels per millimetre, its lines
 // `gapMm` apart (as the ink has them when 0), and clutter near it.
@@ -65,6 +67,7 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = 
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].size(); ++i) {
       const bool faded = (ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16) ||
+                         (ink == Ink::fadedWideRun && l == 0 && i >= 14 && i < 14 + kWideRun) ||
                          (ink == Ink::fadedEnd && l + 1 == lines.size() && i + 8 >= lines[l].size()) ||
                          (ink == Ink::fadedStart && l + 1 == lines.size() && i < 4);
       const cv::Scalar colour = faded ? cv::Scalar(214, 220, 217) : cv::Scalar(30, 30, 30);
@@ -195,14 +198,17 @@ INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A line that faint characters broke in two is found whole, as long as
-// the line under it.
+// the line under it: two characters faded, or three as glare takes them out.
 TEST(MrzZoneFinder, APieceOfALineIsJoinedToTheRest) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
-  const auto image = page(kTd3, Clutter::none, Ink::fadedRun);
-  const auto lines = findMrzLineCandidates(greyMat(matView(*image)));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NEAR(lines[0].length / lines[1].length, 1.0, 0.05);
-  EXPECT_NEAR(lines[0].centre.x, lines[1].centre.x, 0.02 * image->width());
+  for (const Ink ink : {Ink::fadedRun, Ink::fadedWideRun}) {
+    SCOPED_TRACE(ink == Ink::fadedRun ? "two characters" : "three characters");
+    const auto image = page(kTd3, Clutter::none, ink);
+    const auto lines = findMrzLineCandidates(greyMat(matView(*image)));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].length / lines[1].length, 1.0, 0.05);
+    EXPECT_NEAR(lines[0].centre.x, lines[1].centre.x, 0.02 * image->width());
+  }
 }
 
 // A reading is kept for the very line it was taken along: a line moved,
