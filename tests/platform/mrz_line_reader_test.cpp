@@ -8,6 +8,7 @@
 
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
 
 #include "capture/text_region.hpp"
 #include "devkit/synthetic_document.hpp"
@@ -37,8 +38,6 @@ MrzLineReader& reader() {
 
 // Zones are drawn at 9 pixels per millimetre, characters 2.54 mm apart.
 constexpr double kPixelsPerMm = 9, kPitch = 2.54 * kPixelsPerMm;
-// Characters in a wider faded run, as glare leaves them.
-constexpr std::size_t kWideRun = 3;
 
 enum class Clutter {
   none,
@@ -56,6 +55,10 @@ enum class Clutter {
 // or the start of the last line vanished so.
 enum class Ink { even, boldAndClose, fadedRun, fadedWideRun, fadedEnd, fadedStart };
 
+// Characters of the first line a faded run takes out, from its 15th on: two,
+// or three as glare leaves them.
+std::size_t fadedRunLength(Ink ink) { return ink == Ink::fadedRun ? 2 : ink == Ink::fadedWideRun ? 3 : 0; }
+
 // A pale page with the zone drawn at 9 pixels per millimetre, its lines
 // `gapMm` apart (as the ink has them when 0), and clutter near it.
 ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = Ink::even, double gapMm = 0) {
@@ -66,8 +69,7 @@ ImagePtr page(const std::vector<std::string>& lines, Clutter clutter, Ink ink = 
   const double top = 16 * ppm, gap = (gapMm > 0 ? gapMm : ink == Ink::boldAndClose ? 3.7 : 4.4) * ppm;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t i = 0; i < lines[l].size(); ++i) {
-      const bool faded = (ink == Ink::fadedRun && l == 0 && i >= 14 && i < 16) ||
-                         (ink == Ink::fadedWideRun && l == 0 && i >= 14 && i < 14 + kWideRun) ||
+      const bool faded = (l == 0 && i >= 14 && i < 14 + fadedRunLength(ink)) ||
                          (ink == Ink::fadedEnd && l + 1 == lines.size() && i + 8 >= lines[l].size()) ||
                          (ink == Ink::fadedStart && l + 1 == lines.size() && i < 4);
       const cv::Scalar colour = faded ? cv::Scalar(214, 220, 217) : cv::Scalar(30, 30, 30);
@@ -202,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(HardPrint, LocatesTheZone,
 TEST(MrzZoneFinder, APieceOfALineIsJoinedToTheRest) {
   if (!reader().ready()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   for (const Ink ink : {Ink::fadedRun, Ink::fadedWideRun}) {
-    SCOPED_TRACE(ink == Ink::fadedRun ? "two characters" : "three characters");
+    SCOPED_TRACE(std::to_string(fadedRunLength(ink)) + " characters faded");
     const auto image = page(kTd3, Clutter::none, ink);
     const auto lines = findMrzLineCandidates(greyMat(matView(*image)));
     ASSERT_EQ(lines.size(), 2u);
