@@ -75,8 +75,19 @@ bool digitBlindTwins(int a, int b) {
 // network, taught on blurred and noisy glyphs, sees the O and the G. Where
 // the references read the D or the Q and the network the plainer glyph, that
 // glyph is taken.
-bool networkTakesOver(int references, int network) {
-  return mrzMarredGlyph(kMrzGlyphs[references], kMrzGlyphs[network]);
+//
+// Heavy ink and soft focus fill an H between its uprights and swell an I's
+// serifs and an E's arms, and the references, drawn in four weights, read an
+// N, a Z or an X, and an R. The network, taught on far more weights and
+// blurs, is then right where it is sure: its outputs for the two glyphs
+// `kNetSure` apart. A lighter N, Z, X or R it is less sure of stays as read.
+constexpr float kNetSure = 0.6F;
+bool networkTakesOver(int references, int network, float netLead) {
+  const char read = kMrzGlyphs[references], seen = kMrzGlyphs[network];
+  if (mrzMarredGlyph(read, seen)) return true;
+  constexpr std::array<std::pair<char, char>, 4> kSwollenByInk = {{{'N', 'H'}, {'Z', 'I'}, {'X', 'I'}, {'R', 'E'}}};
+  return netLead >= kNetSure &&
+         std::find(kSwollenByInk.begin(), kSwollenByInk.end(), std::pair{read, seen}) != kSwollenByInk.end();
 }
 
 // The `count` best glyphs of a cell, best first.
@@ -280,7 +291,7 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
       if (view[at(c)] > view[preferred]) preferred = at(c);
     }
     if (preferred != at(0)) {
-      if (!networkTakesOver(ranked[0], static_cast<int>(preferred))) {
+      if (!networkTakesOver(ranked[0], static_cast<int>(preferred), view[preferred] - view[at(0)])) {
         // A filler's cell takes in the edge of the glyph beside it, which the
         // network, taught on glyphs drawn alone, reads as a K, a Q or a G:
         // against a filler the references read, it is not heard.

@@ -197,10 +197,11 @@ TEST_P(NetworkOnCloseCalls, SettlesTheCallAsItsRulesSay) {
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
 // for the second, -1.31 for the rest. A preferred glyph ties when it is one
 // of the best six and within 0.15 of the best, unless the best is a filler,
-// and an O preferred over a best D (a G over a Q) trades scores with it; an
-// agreeing call (or one so traded) within 0.1 moves each rival's shortfall
-// halfway to a tenth of its output gap, at most 0.1 (0.2 for the twins no
-// check digit tells apart), and a wider one is left as it is.
+// and an O preferred over a best D (a G over a Q, and an H over an N by at
+// least 0.6 of output) trades scores with it; an agreeing call (or one so
+// traded) within 0.1 moves each rival's shortfall halfway to a tenth of its
+// output gap, at most 0.1 (0.2 for the twins no check digit tells apart),
+// and a wider one is left as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -239,6 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
                           {'6', 0.8F - (0.5F * 0.05F + 0.5F * 0.2F)}})},
         NetCall{"DPreferredOverABestOTies", 'D', 'O', scoresOf({{'O', 0.8F}, {'D', 0.77F}}),
                 scoresOf({{'O', 0.8F}, {'D', 0.8F}})},
+        NetCall{"HSurelyPreferredOverABestNTakesItsPlace", 'H', 'C', scoresOf({{'N', 0.8F}, {'H', 0.77F}, {'M', 0.7F}}),
+                scoresOf({{'H', 0.8F},
+                          {'N', 0.8F - (0.5F * 0.03F + 0.5F * 0.1F)},
+                          {'M', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
+        NetCall{"HPreferredOverABestNItRanksSecondTies", 'H', 'N', scoresOf({{'N', 0.8F}, {'H', 0.77F}}),
+                scoresOf({{'N', 0.8F}, {'H', 0.8F}})},
+        NetCall{"NSurelyPreferredOverABestHTies", 'N', 'C', scoresOf({{'H', 0.8F}, {'N', 0.77F}}),
+                scoresOf({{'H', 0.8F}, {'N', 0.8F}})},
         NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
         NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
