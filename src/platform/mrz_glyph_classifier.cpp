@@ -76,18 +76,33 @@ bool digitBlindTwins(int a, int b) {
 // the references read the D or the Q and the network the plainer glyph, that
 // glyph is taken.
 //
-// Heavy ink and soft focus fill an H between its uprights and swell an I's
-// serifs and an E's arms, and the references, drawn in four weights, read an
-// N, a Z or an X, and an R. The network, taught on far more weights and
-// blurs, is then right where it is sure: its outputs for the two glyphs
-// `kNetSure` apart. A lighter N, Z, X or R it is less sure of stays as read.
-constexpr float kNetSure = 0.6F;
+// Other glyphs the references, drawn in four weights, take for one another
+// are told apart by the network only when it is sure: where the references
+// read `read` and the network's output for `seen` is at least `sure` above
+// it, `seen` is taken. Heavy ink and soft focus fill an H between its
+// uprights and swell an I's serifs and an E's arms into an N, a Z or an X,
+// and an R; faint print thins the slants of an N or an M to an H's bar; a
+// speck by an O's foot makes it a Q, and a blurred filler's point rounds
+// into a C. The references are more often right about an H than about the
+// rest, and the network must be surer to overrule one.
+struct Overrule {
+  char read, seen;
+  float sure;
+};
+constexpr std::array<Overrule, 8> kOverrules = {{{'N', 'H', 0.6F},
+                                                 {'Z', 'I', 0.6F},
+                                                 {'X', 'I', 0.6F},
+                                                 {'R', 'E', 0.6F},
+                                                 {'Q', 'O', 0.6F},
+                                                 {'C', '<', 0.6F},
+                                                 {'H', 'M', 0.8F},
+                                                 {'H', 'N', 1.2F}}};
 bool networkTakesOver(int references, int network, float netLead) {
   const char read = kMrzGlyphs[references], seen = kMrzGlyphs[network];
   if (mrzMarredGlyph(read, seen)) return true;
-  constexpr std::array<std::pair<char, char>, 4> kSwollenByInk = {{{'N', 'H'}, {'Z', 'I'}, {'X', 'I'}, {'R', 'E'}}};
-  return netLead >= kNetSure &&
-         std::find(kSwollenByInk.begin(), kSwollenByInk.end(), std::pair{read, seen}) != kSwollenByInk.end();
+  return std::any_of(kOverrules.begin(), kOverrules.end(), [&](const Overrule& o) {
+    return o.read == read && o.seen == seen && netLead >= o.sure;
+  });
 }
 
 // The `count` best glyphs of a cell, best first.

@@ -138,8 +138,9 @@ TEST(MrzGlyphClassifier, AWindowOfTheWrongSizeLeavesTheCellAsItIs) {
   EXPECT_EQ(classifier()->refine(cell, coarse), cell);
 }
 
-// A classifier whose network prefers `preferred`, then `second`, whatever the cell.
-std::shared_ptr<const MrzGlyphClassifier> classifierPreferring(char preferred, char second) {
+// A classifier whose network prefers `preferred`, then `second`, whatever the
+// cell: outputs 1.7159 tanh(b / 3) for biases 3, `secondBias` and -3.
+std::shared_ptr<const MrzGlyphClassifier> classifierPreferring(char preferred, char second, float secondBias = 1.5F) {
   constexpr int kInputs = MrzGlyphClassifier::kWidth * MrzGlyphClassifier::kHeight;
   MrzGlyphNet::Weights w;
   w.hidden = cv::Mat(1, kInputs, CV_32F, 0.0F);
@@ -147,7 +148,7 @@ std::shared_ptr<const MrzGlyphClassifier> classifierPreferring(char preferred, c
   w.output = cv::Mat(kMrzGlyphCount, 1, CV_32F, 0.0F);
   w.outputBias = cv::Mat(1, kMrzGlyphCount, CV_32F, -3.0F);
   w.outputBias.at<float>(0, mrzGlyphIndex(preferred)) = 3.0F;
-  w.outputBias.at<float>(0, mrzGlyphIndex(second)) = 1.5F;
+  w.outputBias.at<float>(0, mrzGlyphIndex(second)) = secondBias;
   w.outputScale = cv::Mat(1, kMrzGlyphCount, CV_32F, 1.0F);
   w.outputShift = cv::Mat(1, kMrzGlyphCount, CV_32F, 0.0F);
   const auto file = std::filesystem::temp_directory_path() /
@@ -171,20 +172,24 @@ struct NetCall {
   MrzCellScores cell;
   MrzCellScores settled;
   bool wrongSize = false;
+  float secondBias = 1.5F;
 };
 
 void PrintTo(const NetCall& c, std::ostream* os) { *os << c.name; }
 
 // A tenth of the network's output gap between the glyph it prefers and its
-// second (1.7159 tanh(1) against 1.7159 tanh(0.5)).
-float netShortOfTheSecond() { return 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(0.5F)); }
+// second (1.7159 tanh(1) against 1.7159 tanh(0.5), or tanh(0.2) for a second
+// of bias 0.6).
+float netShortOfTheSecond(float secondBias = 1.5F) {
+  return 0.1F * 1.7159F * (std::tanh(1.0F) - std::tanh(secondBias / 3));
+}
 
 class NetworkOnCloseCalls : public ::testing::TestWithParam<NetCall> {};
 
 TEST_P(NetworkOnCloseCalls, SettlesTheCallAsItsRulesSay) {
   if (!classifier()) GTEST_SKIP() << "fonts-ocr-b is not installed";
   const auto& c = GetParam();
-  const auto withNet = classifierPreferring(c.preferred, c.second);
+  const auto withNet = classifierPreferring(c.preferred, c.second, c.secondBias);
   ASSERT_NE(withNet, nullptr);
   std::vector<MrzCellScores> cells = {c.cell};
   const cv::Mat window = c.wrongSize ? cv::Mat(5, 5, CV_32F, cv::Scalar(9)) : windows(1).front();
@@ -195,13 +200,14 @@ TEST_P(NetworkOnCloseCalls, SettlesTheCallAsItsRulesSay) {
 }
 
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
-// for the second, -1.31 for the rest. A preferred glyph ties when it is one
-// of the best six and within 0.15 of the best, unless the best is a filler,
-// and an O preferred over a best D (a G over a Q, and an H over an N by at
-// least 0.6 of output) trades scores with it; an agreeing call (or one so
-// traded) within 0.1 moves each rival's shortfall halfway to a tenth of its
-// output gap, at most 0.1 (0.2 for the twins no check digit tells apart),
-// and a wider one is left as it is.
+// for the second (0.34 for a second of bias 0.6), -1.31 for the rest. A
+// preferred glyph ties when it is one of the best six and within 0.15 of the
+// best, unless the best is a filler, and an O preferred over a best D (a G
+// over a Q; an H over an N by at least 0.6 of output, an N over an H by 1.2)
+// trades scores with it; an agreeing call (or one so traded) within 0.1
+// moves each rival's shortfall halfway to a tenth of its output gap, at most
+// 0.1 (0.2 for the twins no check digit tells apart), and a wider one is
+// left as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -246,8 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
                           {'M', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}})},
         NetCall{"HPreferredOverABestNItRanksSecondTies", 'H', 'N', scoresOf({{'N', 0.8F}, {'H', 0.77F}}),
                 scoresOf({{'N', 0.8F}, {'H', 0.8F}})},
-        NetCall{"NSurelyPreferredOverABestHTies", 'N', 'C', scoresOf({{'H', 0.8F}, {'N', 0.77F}}),
-                scoresOf({{'H', 0.8F}, {'N', 0.8F}})},
+        NetCall{"HPreferredByNearlyOneOverABestNTakesItsPlace", 'H', 'N',
+                scoresOf({{'N', 0.8F}, {'H', 0.77F}, {'M', 0.7F}}),
+                scoresOf({{'H', 0.8F},
+                          {'N', 0.8F - (0.5F * 0.03F + 0.5F * netShortOfTheSecond(0.6F))},
+                          {'M', 0.8F - (0.5F * 0.1F + 0.5F * 0.1F)}}),
+                false, 0.6F},
+        NetCall{"NPreferredByNearlyOneOverABestHTies", 'N', 'H', scoresOf({{'H', 0.8F}, {'N', 0.77F}}),
+                scoresOf({{'H', 0.8F}, {'N', 0.8F}}), false, 0.6F},
         NetCall{"PreferenceFarBehindCountsNot", 'Z', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}}),
                 scoresOf({{'0', 0.8F}, {'O', 0.8F}, {'D', 0.7F}})},
         NetCall{"FourthPreferredTies", 'Q', 'O', scoresOf({{'0', 0.8F}, {'O', 0.77F}, {'D', 0.7F}, {'Q', 0.69F}}),
