@@ -75,9 +75,10 @@ class MrzGlyphClassifier {
   // check digits to decide or the call to stay doubtful: a misread the
   // references make with some confidence is no longer let through as clear.
   // Against a filler the references read best, a preference counts for
-  // nothing; an O preferred over the D they read best (a G over a Q) takes
-  // its score and place, it the preferred glyph's, and the call is then
-  // weighed as an agreed one.
+  // nothing; an O preferred over the D they read best (a G over a Q, and
+  // some other look-alikes where the network is sure, as an H over an N)
+  // takes its score and place, it the preferred glyph's, and the call is
+  // then weighed as an agreed one.
   // When it agrees on a call within kNetCloseCall, each of the kFineCandidates
   // best glyphs' shortfall moves halfway to the network's (a tenth of its
   // output gap, at most kNetLead, or kNetTwinLead between glyphs no check
