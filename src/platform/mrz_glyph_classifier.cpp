@@ -105,6 +105,16 @@ bool networkTakesOver(int references, int network, float netLead) {
   });
 }
 
+// Where the references read a 1 and the network prefers an I, an A or an R
+// and it an X, a 6 or an E and it a G, or an O and it a B, the references
+// are right on printed zones nearly every time: its preference is not heard.
+bool referencesHold(int references, int network) {
+  constexpr std::array<std::pair<char, char>, 6> kHeld = {
+      {{'1', 'I'}, {'A', 'X'}, {'R', 'X'}, {'6', 'G'}, {'E', 'G'}, {'O', 'B'}}};
+  return std::find(kHeld.begin(), kHeld.end(), std::pair{kMrzGlyphs[references], kMrzGlyphs[network]}) !=
+         kHeld.end();
+}
+
 // The `count` best glyphs of a cell, best first.
 std::array<int, kMrzGlyphCount> bestGlyphs(const MrzCellScores& cell, int count) {
   std::array<int, kMrzGlyphCount> order{};
@@ -310,7 +320,7 @@ void MrzGlyphClassifier::settleCloseCalls(std::vector<MrzCellScores>& cells, con
         // A filler's cell takes in the edge of the glyph beside it, which the
         // network, taught on glyphs drawn alone, reads as a K, a Q or a G:
         // against a filler the references read, it is not heard.
-        if (ranked[0] != kMrzFiller) cell[preferred] = top;
+        if (ranked[0] != kMrzFiller && !referencesHold(ranked[0], static_cast<int>(preferred))) cell[preferred] = top;
         continue;
       }
       // Overruled, the two glyphs trade scores and the call is weighed as

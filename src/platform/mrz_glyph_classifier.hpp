@@ -74,8 +74,9 @@ class MrzGlyphClassifier {
   // within kNetConsulted of the best, that glyph ties with the best, for the
   // check digits to decide or the call to stay doubtful: a misread the
   // references make with some confidence is no longer let through as clear.
-  // Against a filler the references read best, a preference counts for
-  // nothing; an O preferred over the D they read best (a G over a Q, and
+  // Against a filler the references read best, or a few glyphs they read
+  // right where the network errs (a 1 it takes for an I), a preference
+  // counts for nothing; an O preferred over the D they read best (a G over a Q, and
   // some other look-alikes where the network is sure, as an H over an N)
   // takes its score and place, it the preferred glyph's, and the call is
   // then weighed as an agreed one.

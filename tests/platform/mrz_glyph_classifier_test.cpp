@@ -202,12 +202,12 @@ TEST_P(NetworkOnCloseCalls, SettlesTheCallAsItsRulesSay) {
 // Network outputs (1.7159 tanh(b / 3)): 1.31 for the preferred glyph, 0.79
 // for the second (0.34 for a second of bias 0.6), -1.31 for the rest. A
 // preferred glyph ties when it is one of the best six and within 0.15 of the
-// best, unless the best is a filler, and an O preferred over a best D (a G
-// over a Q; an H over an N by at least 0.6 of output, an N over an H by 1.2)
-// trades scores with it; an agreeing call (or one so traded) within 0.1
-// moves each rival's shortfall halfway to a tenth of its output gap, at most
-// 0.1 (0.2 for the twins no check digit tells apart), and a wider one is
-// left as it is.
+// best, unless the best is a filler (or a 1 against an I), and an O
+// preferred over a best D (a G over a Q; an H over an N by at least 0.6 of
+// output, an N over an H by 1.2) trades scores with it; an agreeing call (or
+// one so traded) within 0.1 moves each rival's shortfall halfway to a tenth
+// of its output gap, at most 0.1 (0.2 for the twins no check digit tells
+// apart), and a wider one is left as it is.
 INSTANTIATE_TEST_SUITE_P(
     Calls, NetworkOnCloseCalls,
     ::testing::Values(
@@ -231,6 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
                           {'B', 0.8F - (0.5F * 0.05F + 0.5F * 0.1F)}})},
         NetCall{"FillerKeptAgainstAPreference", 'K', 'O', scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}}),
                 scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}})},
+        NetCall{"IPreferredOverABestOneCountsNot", 'I', 'C', scoresOf({{'1', 0.8F}, {'I', 0.77F}}),
+                scoresOf({{'1', 0.8F}, {'I', 0.77F}})},
+        NetCall{"OnePreferredOverABestITies", '1', 'C', scoresOf({{'I', 0.8F}, {'1', 0.77F}}),
+                scoresOf({{'I', 0.8F}, {'1', 0.8F}})},
         NetCall{"FillerAgreedWidens", '<', 'K', scoresOf({{'<', 0.8F}, {'K', 0.77F}, {'Q', 0.7F}}),
                 scoresOf({{'<', 0.8F},
                           {'K', 0.8F - (0.5F * 0.03F + 0.5F * netShortOfTheSecond())},
