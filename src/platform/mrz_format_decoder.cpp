@@ -696,10 +696,20 @@ class Decoder {
     return std::find(kPairs.begin(), kPairs.end(), std::pair{x, y}) != kPairs.end();
   }
 
+  // A filler's cell takes in the edges of the glyphs beside it, which lift
+  // a letter's score close to the filler's. A filler read ahead of a letter
+  // by a hair is the filler printed on zones seen, nearly always: in a field
+  // of letters, this share of the margin clears it (a tie stays doubtful).
+  static constexpr float kFillerOverLetterShare = 0.1F;
+
   // How far the glyph read must lead `rival` to be clear of it: the plain
   // margin, or a multiple of it where one glyph is what wear, blur or
   // sharpening leaves of the other.
   float clearMarginOver(std::size_t l, std::size_t i, int rival) const {
+    const bool letter = rival >= 10 && rival < kMrzFiller;  // 'A'-'Z'
+    if (cells_[l][i].chosen == kMrzFiller && letter && layoutOf(format_).kinds[l][i] == 'A') {
+      return kFillerOverLetterShare * settings_.clearMargin;
+    }
     struct Wider {
       char read, rival;
       float times;

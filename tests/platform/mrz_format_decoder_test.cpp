@@ -262,6 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
         Misread{"UnlikeRivalsInOptionalDataRead", kMrvA,
                 {{1, 29, '2', -0.07F}, {1, 31, 'T', -0.07F}, {1, 33, 'A', -0.07F}}, kMrvA, 0},
         Misread{"UnlikeRivalTooCloseInOptionalDataRefused", kMrvA, {{1, 31, 'T', -0.05F}}, std::nullopt},
+        // In a name, a filler's cell takes in the edge of the glyph beside
+        // it: a filler read just ahead of a letter is the filler, a tie is
+        // not, and a letter just ahead of another is still in doubt.
+        Misread{"FillerJustAheadOfALetterInANameRead", kTd3, {{0, 13, 'K', -0.01F}}, kTd3, 0},
+        Misread{"FillerLevelWithALetterInANameRefused", kTd3, {{0, 13, 'K', 0.0F}}, std::nullopt},
+        Misread{"LetterJustAheadOfAnotherInANameRefused", kTd3, {{0, 5, 'F', -0.01F}}, std::nullopt},
         // Two fillers part the surname from the given names: no padding yet.
         Misread{"LetterAfterTheSurnameKept", kTd3, {{0, 15, 'E', 0.05F}},
                 std::vector<std::string>{"P<UTOERIKSSON<<ENNA<MARIA<<<<<<<<<<<<<<<<<<<", kTd3[1]}, 0}),
